@@ -1,0 +1,15 @@
+# mk_add_gtest(NAME SOURCES... LIBS...): a GoogleTest program registered with CTest.
+# Natively every test case becomes a CTest test; in the Windows build the program runs
+# once under Wine (listing the cases there would start Wine once per program at build time).
+function(mk_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "wine;${T_LABELS}")
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,128 @@
+#include "shell/AutoComp.h"
+
+#include "shell/Identity.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
+{
+    if (!audioMaster || !audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f))
+        return nullptr;
+    return new (std::nothrow) AutoComp(audioMaster);
+}
+
+AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioMaster)
+{
+    setNumInputs(identity::kNumInputs);
+    setNumOutputs(identity::kNumOutputs);
+    canProcessReplacing();
+    canDoubleReplacing();
+    setUniqueID(identity::kUniqueId);
+}
+
+AutoComp::~AutoComp() = default;
+
+bool AutoComp::getEffectName(char* name)
+{
+    vstCopyString(name, identity::kEffectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool AutoComp::getProductString(char* text)
+{
+    vstCopyString(text, identity::kProductString, kVstMaxProductStrLen);
+    return true;
+}
+
+bool AutoComp::getVendorString(char* text)
+{
+    vstCopyString(text, identity::kVendorString, kVstMaxVendorStrLen);
+    return true;
+}
+
+VstInt32 AutoComp::getVendorVersion() { return identity::kVendorVersion; }
+
+VstPlugCategory AutoComp::getPlugCategory() { return identity::kCategory; }
+
+VstInt32 AutoComp::canDo(const char* text)
+{
+    for (const char* known : identity::kCanDo)
+        if (strcmp(text, known) == 0)
+            return 1;
+    return 0;
+}
+
+namespace {
+
+bool fillPin(VstInt32 index, VstInt32 answered, const char* format, VstPinProperties* properties)
+{
+    if (index < 0 || index >= answered)
+        return false;
+    snprintf(properties->label, sizeof properties->label, format, (int)index + 1);
+    properties->flags = identity::kPinFlags;
+    return true;
+}
+
+}  // namespace
+
+bool AutoComp::getInputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return fillPin(index, identity::kNumInputPinsAnswered, identity::kInputPinLabel, properties);
+}
+
+bool AutoComp::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    return fillPin(index, identity::kNumOutputPinsAnswered, identity::kOutputPinLabel, properties);
+}
+
+bool AutoComp::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    const VstInt32 in = input->numChannels;
+    const VstInt32 out = output->numChannels;
+    bool supported = true;
+    if (in == 1 && out == 1) {
+        useSecondInput = false;
+        useSecondOutput = false;
+    } else if (in == 1 && out == 2) {
+        useSecondInput = false;
+        useSecondOutput = true;
+    } else if (in == 2 && out == 2) {
+        useSecondInput = true;
+        useSecondOutput = true;
+    } else {
+        useSecondInput = true;
+        useSecondOutput = true;
+        supported = false;
+    }
+    return supported;
+}
+
+template <typename Sample>
+void AutoComp::processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames)
+{
+    // Both questions are asked on every block, before the routing flags are looked at.
+    const bool secondInputConnected = isInputConnected(1);
+    const bool secondOutputConnected = isOutputConnected(1);
+    Sample* in1 = inputs[0];
+    Sample* out1 = outputs[0];
+    Sample* in2 = secondInputConnected && useSecondInput && inputs[1] ? inputs[1] : in1;
+    Sample* out2 = secondOutputConnected && useSecondOutput && outputs[1] ? outputs[1] : out1;
+    for (VstInt32 i = 0; i < sampleFrames; ++i) {
+        const Sample u1 = in1[i];
+        const Sample u2 = in2[i];
+        out1[i] = u1;
+        out2[i] = u2;
+    }
+}
+
+void AutoComp::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    processAny(inputs, outputs, sampleFrames);
+}
+
+void AutoComp::processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames)
+{
+    processAny(inputs, outputs, sampleFrames);
+}

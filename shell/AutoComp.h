@@ -1,0 +1,37 @@
+// The effect: identity, host queries, channel routing and the glue between the host
+// interface and the compressor engine.
+#pragma once
+
+#include "presets/CPresetSystemEffect.h"
+
+class AutoComp : public CPresetSystemEffect {
+public:
+    explicit AutoComp(audioMasterCallback audioMaster);
+    ~AutoComp() override;
+
+    // --- identity and host queries
+    bool getEffectName(char* name) override;
+    bool getProductString(char* text) override;
+    bool getVendorString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstPlugCategory getPlugCategory() override;
+    VstInt32 canDo(const char* text) override;
+    bool getInputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+
+    // --- audio
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
+
+    // Channel routing chosen by setSpeakerArrangement; read by the process calls.
+    bool useSecondInput = true;
+    bool useSecondOutput = true;
+
+private:
+    template <typename Sample>
+    void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
+};
+
+// Creates the effect for a host, or null when the host is older than VST 2.
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster);

@@ -1,0 +1,25 @@
+// Who the effect is, as the host sees it. One table; the effect's queries read it.
+#pragma once
+
+#include "vst/aeffect.h"
+
+namespace identity {
+
+constexpr char kEffectName[] = "ZRK mossKeel";
+constexpr char kProductString[] = "ZRK mossKeel - opto compressor";
+constexpr char kVendorString[] = "quillfen.com";
+constexpr VstInt32 kUniqueId = fourCharCode("QZMK");
+constexpr VstInt32 kVendorVersion = 1110;
+constexpr VstPlugCategory kCategory = kPlugCategMastering;
+constexpr VstInt32 kNumInputs = 2;
+constexpr VstInt32 kNumOutputs = 2;
+constexpr VstInt32 kNumInputPinsAnswered = 4;
+constexpr VstInt32 kNumOutputPinsAnswered = 2;
+constexpr char kInputPinLabel[] = "ZRK mossKeel %1d In";
+constexpr char kOutputPinLabel[] = "ZRK mossKeel %1d Out";
+constexpr VstInt32 kPinFlags = kVstPinIsActive | kVstPinIsStereo;
+
+// Texts answered with 1 by canDo; every other text gets 0 (never -1).
+constexpr const char* kCanDo[] = {"offline", "plugAsChannelInsert", "mixDryWet", "1in1out", "1in2out", "2in2out"};
+
+}  // namespace identity
