@@ -1,12 +1,49 @@
-// The preset-system layer of the effect: the bank of programs behind the host's single
-// program. (Grows with the program bank; for now only the base with its host counts.)
+// The preset-system layer of the effect: the bank of 33 programs behind the host's
+// single program. Program 0 mirrors the live settings; edits go to the selected
+// program and to program 0.
 #pragma once
 
+#include "presets/CProgram.h"
+#include "presets/PresetSystemView.h"
 #include "vst/AudioEffect.h"
+
+constexpr int kNumPrograms = 33;
 
 class CPresetSystemEffect : public AudioEffectX {
 public:
     // The host sees one program and twelve parameters.
     explicit CPresetSystemEffect(audioMasterCallback audioMaster);
     ~CPresetSystemEffect() override;
+
+    // --- host side
+    void setParameter(VstInt32 index, float value) override;  // base storing into the bank
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override = 0;
+
+    // --- preset-system side, in this order
+    virtual VstInt32 getSelectedProgram();
+    virtual void changeProgramName(const char* name);
+    virtual void editorProgramNameChanged(const char* name);
+    virtual void recallProgram(VstInt32 index);
+    // Memory slots A and B; each returns the status of its last settings-store step (0 ok).
+    virtual long storeMemoA();
+    virtual long storeMemoB();
+    virtual long recallMemoA();
+    virtual long recallMemoB();
+    virtual void automateParameter(VstInt32 index, float value);
+    virtual void loadFactoryPresets();
+
+    CProgram* getProgramRecord(VstInt32 index);
+    void setPresetSystemView(PresetSystemView* view) { presetView = view; }
+    PresetSystemView* getPresetSystemView() const { return presetView; }
+
+    CProgram* programs = nullptr;  // the bank, kNumPrograms records
+    VstInt32 selectedProgram = 0;
+    bool recallInProgress = false;
+
+protected:
+    PresetSystemView* presetView = nullptr;
 };

@@ -20,6 +20,30 @@ public:
     bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
     bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
 
+    // --- parameters (shell/AutoCompParameters.cpp)
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* text) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+
+    // --- engine state
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float rate) override;
+    // The smoothed gain the meter shows; 1.0 means no gain reduction.
+    double getMeterGain();
+
+    // --- meter preferences (shell/AutoCompPreferences.cpp), in this order
+    virtual double getVUreference();
+    virtual double getVUtimeConst();
+    virtual double getPPMrelease();
+    virtual double getPPMhold();
+    virtual void setVUreference(double value);
+    virtual void setVUtimeConst(double value);
+    virtual void setPPMrelease(double value);
+    virtual void setPPMhold(double value);
+
     // --- audio
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
