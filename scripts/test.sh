@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the native suite, then the Windows DLL's suite under Wine.
+# Runs every test: the native suite, the Windows DLL's suite under Wine, then the native
+# suite again under AddressSanitizer + LeakSanitizer + UndefinedBehaviorSanitizer (build/asan)
+# and the threading tests under ThreadSanitizer (build/tsan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh -DMK_WERROR=ON
@@ -7,3 +9,10 @@ jobs=$(nproc)
 export MK_WINEPREFIX="$PWD/build/wineprefix"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
 ctest --test-dir build/win --output-on-failure -j "$jobs"
+
+# Sanitizer runs (presets in CMakePresets.json carry the sanitizer options).
+for preset in asan tsan; do
+  cmake --preset "$preset" -DMK_WERROR=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
