@@ -1,24 +1,135 @@
 #include "presets/CPresetSystemEffect.h"
 
-// Placeholder bodies until the program bank lands.
+#include "presets/FactoryPresets.h"
 
-CProgram::CProgram() : name{}, values{} {}
-void CProgram::setName(const char*) {}
-void CProgram::getName(char* text) { *text = 0; }
-void CProgram::setValue(int32_t, float) {}
-float CProgram::getValue(int32_t) { return 0.0f; }
+#include <new>
 
-CPresetSystemEffect::CPresetSystemEffect(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, 1, 12) {}
-CPresetSystemEffect::~CPresetSystemEffect() = default;
-void CPresetSystemEffect::setParameter(VstInt32, float) {}
-void CPresetSystemEffect::setProgram(VstInt32) {}
-void CPresetSystemEffect::setProgramName(char*) {}
-void CPresetSystemEffect::getProgramName(char* name) { *name = 0; }
-bool CPresetSystemEffect::getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
+static_assert(kNumFactoryPresets == kNumPrograms, "one factory row per program");
+
+CPresetSystemEffect::CPresetSystemEffect(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, 1, kProgramValueCount)
+{
+    programs = new (std::nothrow) CProgram[kNumPrograms];
+    loadFactoryPresets();
+}
+
+CPresetSystemEffect::~CPresetSystemEffect()
+{
+    delete[] programs;
+    programs = nullptr;
+}
+
+bool CPresetSystemEffect::isProgramIndex(VstInt32 index) const
+{
+    return programs && index >= 0 && index < kNumPrograms;
+}
+
+void CPresetSystemEffect::setParameter(VstInt32 index, float value)
+{
+    if (!programs || index < 0 || index >= kProgramValueCount || recallInProgress)
+        return;
+    programs[selectedProgram].setValue(index, value);
+    programs[0].setValue(index, value);
+}
+
+void CPresetSystemEffect::setProgram(VstInt32 program)
+{
+    if (!isProgramIndex(program))
+        return;
+    for (VstInt32 p = 0; p < kProgramValueCount; ++p)
+        setParameter(p, programs[program].getValue(p));
+}
+
+void CPresetSystemEffect::setProgramName(char* name) { changeProgramName(name); }
+
+void CPresetSystemEffect::getProgramName(char* name)
+{
+    if (!name)
+        return;
+    if (programs)
+        programs[0].getName(name);
+    else
+        *name = 0;
+}
+
+bool CPresetSystemEffect::getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text)
+{
+    (void)category;
+    if (index != 0 || !programs || !text)
+        return false;
+    programs[0].getName(text);
+    return true;
+}
+
 VstInt32 CPresetSystemEffect::getSelectedProgram() { return selectedProgram; }
-void CPresetSystemEffect::changeProgramName(const char*) {}
-void CPresetSystemEffect::editorProgramNameChanged(const char*) {}
-void CPresetSystemEffect::recallProgram(VstInt32) {}
-void CPresetSystemEffect::automateParameter(VstInt32, float) {}
-void CPresetSystemEffect::loadFactoryPresets() {}
-CProgram* CPresetSystemEffect::getProgramRecord(VstInt32) { return nullptr; }
+
+void CPresetSystemEffect::changeProgramName(const char* name)
+{
+    if (!programs || !name)
+        return;
+    renameSelectedAndCurrent(name);
+    if (presetView) {
+        char shown[kProgramNameLength + 1];
+        programs[0].getName(shown);
+        presetView->updateProgramName(shown);
+    }
+}
+
+void CPresetSystemEffect::editorProgramNameChanged(const char* name)
+{
+    if (!programs || !name)
+        return;
+    renameSelectedAndCurrent(name);
+    updateDisplay();
+}
+
+void CPresetSystemEffect::renameSelectedAndCurrent(const char* name)
+{
+    // setName keeps at most the first 24 characters.
+    programs[selectedProgram].setName(name);
+    programs[0].setName(name);
+}
+
+void CPresetSystemEffect::recallProgram(VstInt32 index)
+{
+    if (!isProgramIndex(index))
+        return;
+    recallInProgress = true;
+    selectedProgram = index;
+    CProgram& recalled = programs[index];
+    for (VstInt32 p = 0; p < kProgramValueCount; ++p) {
+        const float value = recalled.getValue(p);
+        automateParameter(p, value);
+        programs[0].setValue(p, value);
+    }
+    char name[kProgramNameLength + 1];
+    recalled.getName(name);
+    programs[0].setName(name);
+    recallInProgress = false;
+    updateDisplay();
+}
+
+void CPresetSystemEffect::automateParameter(VstInt32 index, float value)
+{
+    setParameter(index, value);
+    if (!audioMaster)
+        return;
+    // Hosts see two automate messages per parameter: the effect's value, then the one passed.
+    beginEdit(index);
+    callHost(audioMasterAutomate, index, 0, nullptr, getParameter(index));
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+    endEdit(index);
+}
+
+void CPresetSystemEffect::loadFactoryPresets()
+{
+    if (!programs)
+        return;
+    for (int row = 0; row < kNumPrograms; ++row)
+        applyFactoryPreset(programs[row], row);
+}
+
+CProgram* CPresetSystemEffect::getProgramRecord(VstInt32 index)
+{
+    return isProgramIndex(index) ? &programs[index] : nullptr;
+}

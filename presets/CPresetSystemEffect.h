@@ -36,6 +36,7 @@ public:
     virtual void automateParameter(VstInt32 index, float value);
     virtual void loadFactoryPresets();
 
+    // The program record at `index`, or null outside 0..32 or without a bank.
     CProgram* getProgramRecord(VstInt32 index);
     void setPresetSystemView(PresetSystemView* view) { presetView = view; }
     PresetSystemView* getPresetSystemView() const { return presetView; }
@@ -45,5 +46,8 @@ public:
     bool recallInProgress = false;
 
 protected:
+    bool isProgramIndex(VstInt32 index) const;
+    void renameSelectedAndCurrent(const char* name);
+
     PresetSystemView* presetView = nullptr;
 };

@@ -6,6 +6,9 @@
 constexpr int kProgramNameLength = 24;
 constexpr int kProgramValueCount = 12;
 
+// Clamps a normalised value into 0..1; NaN becomes 0 (infinities clamp like any value).
+float clampNormalised(float value);
+
 class CProgram {
 public:
     CProgram();

@@ -20,6 +20,8 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     canProcessReplacing();
     canDoubleReplacing();
     setUniqueID(identity::kUniqueId);
+    // The engine starts with the settings of program 0, passed through setParameter.
+    setProgram(0);
 }
 
 AutoComp::~AutoComp() = default;

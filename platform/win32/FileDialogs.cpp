@@ -1,0 +1,127 @@
+// The common file dialogs, MessageBoxA and Win32 file access.
+#include "platform/FileDialogs.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <string>
+
+namespace platform {
+
+const char kPathSeparator = '\\';
+
+namespace {
+
+// "description\0pattern\0...\0\0", as the dialogs take their filters.
+std::string filterList(const FileDialogRequest& request)
+{
+    std::string list;
+    for (int i = 0; i < request.filterCount; ++i) {
+        list += request.filters[i].description;
+        list.push_back(0);
+        list += request.filters[i].pattern;
+        list.push_back(0);
+    }
+    list.push_back(0);
+    return list;
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+}
+
+}  // namespace
+
+bool showFileDialog(FileDialogRequest& request)
+{
+    if (!request.fileName || request.fileNameSize == 0)
+        return false;
+    const std::string filters = filterList(request);
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = static_cast<HWND>(request.owner);
+    dialog.lpstrFilter = filters.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(request.selectedFilter);
+    dialog.lpstrFile = request.fileName;
+    dialog.nMaxFile = static_cast<DWORD>(request.fileNameSize);
+    dialog.lpstrInitialDir = request.initialDirectory;
+    dialog.lpstrTitle = request.title;
+    dialog.lpstrDefExt = request.defaultExtension;
+    // A plug-in shares the process with the host: the current directory stays where it was.
+    dialog.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (request.kind == FileDialogKind::open) {
+        dialog.Flags |= OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+        return GetOpenFileNameA(&dialog) != 0;
+    }
+    dialog.Flags |= OFN_OVERWRITEPROMPT;
+    return GetSaveFileNameA(&dialog) != 0;
+}
+
+void showErrorMessage(const char* text) { MessageBoxA(nullptr, text, "Error...", MB_ICONERROR | MB_OK); }
+
+bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head, uint64_t& fileSize)
+{
+    head.clear();
+    fileSize = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0;
+    if (ok) {
+        fileSize = static_cast<uint64_t>(size.QuadPart);
+        const size_t wanted = fileSize < maxBytes ? static_cast<size_t>(fileSize) : maxBytes;
+        head.resize(wanted);
+        size_t got = 0;
+        while (ok && got < wanted) {
+            DWORD n = 0;
+            ok = ReadFile(file, head.data() + got, static_cast<DWORD>(wanted - got), &n, nullptr) != 0 && n > 0;
+            got += n;
+        }
+    }
+    CloseHandle(file);
+    if (!ok)
+        head.clear();
+    return ok;
+}
+
+bool writeFileAtomically(const char* path, const uint8_t* data, size_t size)
+{
+    char temporary[MAX_PATH + 1];
+    // Creates a unique empty file in the target's directory, so the final move stays on
+    // one volume and cannot leave a half-written target behind.
+    if (GetTempFileNameA(directoryOf(path).c_str(), "zrk", 0, temporary) == 0)
+        return false;
+    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DeleteFileA(temporary);
+        return false;
+    }
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < size) {
+        DWORD n = 0;
+        ok = WriteFile(file, data + done, static_cast<DWORD>(size - done), &n, nullptr) != 0 && n > 0;
+        done += n;
+    }
+    ok = ok && FlushFileBuffers(file) != 0;
+    ok = CloseHandle(file) != 0 && ok;
+    ok = ok && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok)
+        DeleteFileA(temporary);
+    return ok;
+}
+
+void getCurrentDirectory(char* text, size_t size)
+{
+    if (!text || size == 0)
+        return;
+    const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), text);
+    if (length == 0 || length >= size)
+        text[0] = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,164 @@
+#include "presets/CPresetFileOperations.h"
+
+#include "presets/PresetFiles.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr platform::FileFilter kBankFilters[] = {{"All Files", "*.*"}, {"ZRK Banks", "*.zrb"}};
+constexpr platform::FileFilter kPresetFilters[] = {{"All Files", "*.*"}, {"ZRK Presets", "*.zrk"}};
+// The product's own file type, the second filter, is selected at first.
+constexpr int kOwnFilter = 2;
+
+void copyText(char* destination, const char* source, size_t size)
+{
+    const size_t length = std::strlen(source);
+    const size_t kept = length < size ? length : size - 1;
+    std::memmove(destination, source, kept);
+    destination[kept] = 0;
+}
+
+}  // namespace
+
+CPresetFileOperations::CPresetFileOperations() : lastDirectory{}, bankFileName{}, presetFileName{}
+{
+    platform::getCurrentDirectory(lastDirectory, sizeof lastDirectory);
+}
+
+bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner,
+                                       char* fullPath)
+{
+    const bool bank = kind == FileKind::bank;
+    const bool open = dialogKind == platform::FileDialogKind::open;
+    char* fileName = bank ? bankFileName : presetFileName;
+
+    platform::FileDialogRequest request;
+    request.kind = dialogKind;
+    request.title = bank ? (open ? "Select bank to load..." : "Save bank as...")
+                         : (open ? "Select preset to load..." : "Save preset as...");
+    request.filters = bank ? kBankFilters : kPresetFilters;
+    request.filterCount = 2;
+    request.selectedFilter = kOwnFilter;
+    request.initialDirectory = lastDirectory;
+    request.fileName = fileName;
+    request.fileNameSize = platform::kMaxPathLength;
+    request.defaultExtension = bank ? "zrb" : "zrk";
+    request.owner = owner;
+    if (!platform::showFileDialog(request))
+        return false;
+
+    // Split at the last separator: the name goes back into the dialog's buffer, the
+    // directory (with its separator) into lastDirectory.
+    fileName[platform::kMaxPathLength - 1] = 0;
+    const char* separator = std::strrchr(fileName, platform::kPathSeparator);
+    const size_t directoryLength = separator ? static_cast<size_t>(separator - fileName) + 1 : 0;
+    char directory[platform::kMaxPathLength];
+    std::memcpy(directory, fileName, directoryLength);
+    directory[directoryLength] = 0;
+    copyText(fileName, fileName + directoryLength, platform::kMaxPathLength);
+    copyText(lastDirectory, directory, sizeof lastDirectory);
+    if (lastDirectory[0] == 0 || fileName[0] == 0)
+        return false;
+
+    // The file is used by its full path; the process's current directory is not touched.
+    std::strcpy(fullPath, lastDirectory);
+    std::strcat(fullPath, fileName);
+    return true;
+}
+
+void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uint8_t>& bytes)
+{
+    if (!platform::writeFileAtomically(fullPath, bytes.data(), bytes.size()))
+        platform::showErrorMessage(kSaveFailedMessage);
+}
+
+void CPresetFileOperations::loadBank(CPresetSystemEffect* effect, void* owner, PresetSystemView* view)
+{
+    if (!effect || !effect->programs)
+        return;
+    char path[2 * platform::kMaxPathLength];
+    if (!chooseFile(FileKind::bank, platform::FileDialogKind::open, owner, path))
+        return;
+    std::vector<uint8_t> head;
+    uint64_t fileSize = 0;
+    if (!platform::readFileHead(path, kLongestFileNeeded, head, fileSize))
+        return;
+
+    // The whole file is checked before the bank changes at all.
+    DecodedBank decoded;
+    const FileCheck check = decodeBank(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
+    if (check != FileCheck::ok) {
+        platform::showErrorMessage(fileCheckMessage(check));
+        return;
+    }
+    for (int j = 0; j < decoded.recordCount; ++j) {
+        CProgram& program = effect->programs[j];
+        storeRecord(decoded.records[j], program);
+        if (view) {
+            char name[kProgramNameLength + 1];
+            program.getName(name);
+            view->programNameLoaded(j, name);
+        }
+    }
+    if (view) {
+        char name[kProgramNameLength + 1];
+        effect->programs[0].getName(name);
+        view->bankLoaded(name);
+    }
+    effect->recallProgram(0);
+}
+
+void CPresetFileOperations::loadPreset(CPresetSystemEffect* effect, void* owner, PresetSystemView* view)
+{
+    if (!effect || !effect->programs)
+        return;
+    const VstInt32 selected = effect->getSelectedProgram();
+    CProgram* program = effect->getProgramRecord(selected);
+    if (!program)
+        return;
+    char path[2 * platform::kMaxPathLength];
+    if (!chooseFile(FileKind::preset, platform::FileDialogKind::open, owner, path))
+        return;
+    std::vector<uint8_t> head;
+    uint64_t fileSize = 0;
+    if (!platform::readFileHead(path, kLongestFileNeeded, head, fileSize))
+        return;
+
+    DecodedPreset decoded;
+    const FileCheck check = decodePreset(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
+    if (check != FileCheck::ok) {
+        platform::showErrorMessage(fileCheckMessage(check));
+        return;
+    }
+    storeRecord(decoded.record, *program);
+    if (view) {
+        char name[kProgramNameLength + 1];
+        program->getName(name);
+        view->updateProgramName(name);
+    }
+    effect->recallProgram(selected);
+}
+
+void CPresetFileOperations::saveBank(CPresetSystemEffect* effect, void* owner)
+{
+    if (!effect || !effect->programs)
+        return;
+    char path[2 * platform::kMaxPathLength];
+    if (!chooseFile(FileKind::bank, platform::FileDialogKind::save, owner, path))
+        return;
+    saveFile(path, encodeBank(effect->programs));
+}
+
+void CPresetFileOperations::savePreset(CPresetSystemEffect* effect, void* owner)
+{
+    if (!effect || !effect->programs)
+        return;
+    CProgram* program = effect->getProgramRecord(effect->getSelectedProgram());
+    if (!program)
+        return;
+    char path[2 * platform::kMaxPathLength];
+    if (!chooseFile(FileKind::preset, platform::FileDialogKind::save, owner, path))
+        return;
+    saveFile(path, encodePreset(*program));
+}
