@@ -7,6 +7,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xdotool imagemagick fonts-liberation
   libsndfile1-dev libstb-dev libcairo2-dev librsvg2-bin
+  python3-cairo python3-fonttools fonts-urw-base35
   zam-plugins lsp-plugins-vst ardour
   gnuplot-nox valgrind clang libclang-rt-14-dev
 )
