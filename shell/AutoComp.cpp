@@ -22,6 +22,8 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     setUniqueID(identity::kUniqueId);
     // The engine starts with the settings of program 0, passed through setParameter.
     setProgram(0);
+    // Last, once everything else exists.
+    meterSettings = prefs::loadMeterSettings(settings::settingsStore());
 }
 
 AutoComp::~AutoComp() = default;

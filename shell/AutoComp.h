@@ -2,6 +2,7 @@
 // interface and the compressor engine.
 #pragma once
 
+#include "prefs/MeterPreferences.h"
 #include "presets/CPresetSystemEffect.h"
 
 class AutoComp : public CPresetSystemEffect {
@@ -43,6 +44,8 @@ public:
     virtual void setVUtimeConst(double value);
     virtual void setPPMrelease(double value);
     virtual void setPPMhold(double value);
+    // The settings as loaded at construction (the set operations do not change them).
+    const prefs::MeterSettings& getMeterSettings() const { return meterSettings; }
 
     // --- audio
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
@@ -53,6 +56,8 @@ public:
     bool useSecondOutput = true;
 
 private:
+    prefs::MeterSettings meterSettings;
+
     template <typename Sample>
     void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
 };
