@@ -10,6 +10,8 @@ function(mk_add_gtest name)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine LABELS "wine;${T_LABELS}")
   else()
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+    # Effects created by tests keep their settings in the build tree, not in the user's home.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}"
+                         ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config")
   endif()
 endfunction()

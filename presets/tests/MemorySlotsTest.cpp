@@ -69,6 +69,7 @@ TEST_F(MemorySlots, StoreWritesTwelveFourByteBinaryValuesAndTheTerminatedName)
 {
     const std::vector<float> values = valuesFrom(0.1f);
     effect.setValues(values);
+    effect.changeProgramName("Kick Bus");
 
     EXPECT_EQ(effect.storeMemoA(), kOk);
 
@@ -81,31 +82,39 @@ TEST_F(MemorySlots, StoreWritesTwelveFourByteBinaryValuesAndTheTerminatedName)
         EXPECT_EQ(value->type, kTypeBinary);
         EXPECT_EQ(value->data, floatBytes(values[i])) << i;
     }
-    const StoredValue* stored = store.value(Scope::kMachine, kSlotAPath, "name");
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->type, kTypeString);
-    ASSERT_FALSE(stored->data.empty());
-    EXPECT_EQ(stored->data.back(), 0);
-    EXPECT_EQ(strlen(reinterpret_cast<const char*>(stored->data.data())) + 1, stored->data.size());
+    const StoredValue* name = store.value(Scope::kMachine, kSlotAPath, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->type, kTypeString);
+    EXPECT_EQ(name->data, textBytes(std::string("Kick Bus", 9)));
     EXPECT_FALSE(store.hasKey(Scope::kUser, kSlotAPath));
     EXPECT_FALSE(store.hasKey(Scope::kMachine, kSlotBPath));
 }
 
+// A recall writes through setParameter into the selected program and program 0 and
+// renames both, but leaves the selection alone.
 TEST_F(MemorySlots, RecallAppliesTheValuesWithAutomationRenamesThenUpdatesTheDisplay)
 {
     const std::vector<float> values = valuesFrom(0.3f);
     effect.setValues(values);
+    effect.changeProgramName("Slot A");
     effect.storeMemoA();
-    const std::string storedName(reinterpret_cast<const char*>(store.value(Scope::kMachine, kSlotAPath, "name")->data.data()));
     effect.setValues(valuesFrom(0.7f));
     effect.selectedProgram = 7;
+    effect.changeProgramName("Other");
     effect.events.clear();
 
     EXPECT_EQ(effect.recallMemoA(), kOk);
 
     EXPECT_EQ(effect.currentValues(), values);
-    EXPECT_EQ(effect.events, recallEvents(values, storedName));
+    EXPECT_EQ(effect.events, recallEvents(values, "Slot A"));
     EXPECT_EQ(effect.getSelectedProgram(), 7);
+    for (int program : {0, 7}) {
+        char name[kProgramNameLength + 1];
+        effect.getProgramRecord(program)->getName(name);
+        EXPECT_STREQ(name, "Slot A") << program;
+        for (int i = 0; i < kProgramValueCount; ++i)
+            EXPECT_EQ(effect.getProgramRecord(program)->getValue(i), values[i]) << program << " " << i;
+    }
 }
 
 TEST_F(MemorySlots, SlotsAAndBAreIndependent)
@@ -221,5 +230,8 @@ TEST_F(MemorySlots, RecalledNameIsTerminatedWithinItsBuffer)
         effect.recallMemoA();
         ASSERT_EQ(effect.events.size(), 2u) << c.what;
         EXPECT_EQ(effect.events[0], RecordingEffect::rename(c.passed)) << c.what;
+        char name[kProgramNameLength + 1];
+        effect.getProgramRecord(0)->getName(name);
+        EXPECT_EQ(name, c.passed.substr(0, kProgramNameLength)) << c.what;
     }
 }

@@ -213,6 +213,7 @@ TEST_F(Registry, StoreThenRecallBringsTheValuesBack)
     RecordingEffect effect;
     const std::vector<float> values = valuesFrom(0.2f);
     effect.setValues(values);
+    effect.changeProgramName("Room Squash");
     EXPECT_EQ(effect.storeMemoA(), kOk);
 
     const std::string key = kMachineProduct + "\\MemoA";
@@ -226,12 +227,17 @@ TEST_F(Registry, StoreThenRecallBringsTheValuesBack)
     EXPECT_EQ(queryValue(key, "param  9").type, "REG_BINARY");
     EXPECT_EQ(queryValue(key, "param 10").type, "REG_BINARY");
     EXPECT_EQ(queryValue(key, "name").type, "REG_SZ");
+    EXPECT_EQ(queryValue(key, "name").data, "Room Squash");
     EXPECT_FALSE(keyExists(kUserProduct + "\\MemoA"));
     EXPECT_FALSE(keyExists(kMachineProduct + "\\MemoB"));
 
     effect.setValues(valuesFrom(0.7f));
+    effect.changeProgramName("Changed");
     EXPECT_EQ(effect.recallMemoA(), kOk);
     EXPECT_EQ(effect.currentValues(), values);
+    char name[kProgramNameLength + 1];
+    effect.getProgramRecord(0)->getName(name);
+    EXPECT_STREQ(name, "Room Squash");
 }
 
 // Refused machine-wide, a store lands under the current user; a later machine-wide store
@@ -282,5 +288,8 @@ TEST_F(Registry, AnUnterminatedEightyCharacterNameIsCutWithinTheBuffer)
         EXPECT_EQ(effect.recallMemoA(), kOk);
         ASSERT_EQ(effect.events.size(), 2u) << asString;
         EXPECT_EQ(effect.events[0], RecordingEffect::rename(std::string(63, 'M'))) << asString;
+        char recalled[kProgramNameLength + 1];
+        effect.getProgramRecord(effect.getSelectedProgram())->getName(recalled);
+        EXPECT_EQ(recalled, std::string(24, 'M')) << asString;
     }
 }
