@@ -3,8 +3,9 @@
   <name>.bmp            one 24-bit bitmap per table row,
   bitmaps.rc            the Windows resource script (id BITMAP "file"),
   EmbeddedBitmaps.cpp   the same file bytes as C++ arrays for the native build.
-With --preview DIR it also writes panel.png (the assembled window) and sheet.png (every
-resource with its frames side by side) for review.
+With --preview DIR it also writes, for review, panel.png and panel-2.png (the assembled
+window in two states), about.png (with the version text) and sheet.png (every resource
+with its frames side by side).
 
 Usage: make_artwork.py --table resources/ResourceTable.h --out DIR [--preview DIR]"""
 
@@ -21,8 +22,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pictures as art  # noqa: E402
 from bmpfile import bmp_bytes  # noqa: E402
 from headertable import read_bitmap_table  # noqa: E402
-
-SWITCH_LEVER_DEGREES = (-58.0, 0.0, 58.0)  # frame 0 Valve (left), 1 Clear (up), 2 Off (right)
 
 
 def new_surface(width, height):
@@ -76,7 +75,8 @@ def render(row, background):
         sx, sy = art.SWITCH_ORIGIN
         px, py = art.switch_pivot()
         return strip(background, art.SWITCH_ORIGIN, row,
-                     lambda ctx, i: art.toggle_lever(ctx, px - sx, py - sy, SWITCH_LEVER_DEGREES[i], 17))
+                     lambda ctx, i: art.toggle_lever(ctx, px - sx, py - sy, art.switch_lever_degrees(i),
+                                                     art.SWITCH_LEVER_LENGTH))
     if name.startswith("button_"):
         kind = art.BUTTON_KIND[name]
 
@@ -217,6 +217,15 @@ def panel_preview(rows, pictures, knob_values, switch_frame, reading):
     return surface
 
 
+def about_preview(about):
+    """The about picture with the version text as the editor writes it."""
+    surface = crop(about, 0, 0, about.get_width(), about.get_height())
+    ctx = cairo.Context(surface)
+    x0, y0, x1, y1 = art.ABOUT_VERSION_RECT
+    art.fill_text(ctx, art.SANS, "v. 1.1.1", 12, x0 + 1, (y0 + y1) / 2, (200 / 255, 200 / 255, 200 / 255), "left")
+    return surface
+
+
 def contact_sheet(rows, pictures):
     pad, label_h = 10, 14
     cells = []
@@ -269,6 +278,7 @@ def main():
         values = {"knob_time": 0.0, "knob_compression": 1.0, "knob_output": 0.75, "knob_ratio": 1.0}
         panel_preview(rows, pictures, values, 2, 0.94).write_to_png(os.path.join(args.preview, "panel-2.png"))
         contact_sheet(rows, pictures).write_to_png(os.path.join(args.preview, "sheet.png"))
+        about_preview(pictures["about"]).write_to_png(os.path.join(args.preview, "about.png"))
 
 
 if __name__ == "__main__":

@@ -296,17 +296,26 @@ def process_legends(ctx):
     ctx.set_source_rgb(0.10, 0.10, 0.09)
     ctx.fill()
     # legends and direction marks
-    for degrees, text in ((-60, "VALVE"), (0, "CLEAR"), (60, "OFF")):
-        x, y = polar(cx, cy, 34, degrees)
+    for lever, legend, text in ((-SWITCH_LEVER_TILT, -72, "VALVE"), (0, 0, "CLEAR"), (SWITCH_LEVER_TILT, 72, "OFF")):
+        x, y = polar(cx, cy, 38 if legend else 33, legend)
         printed_text(ctx, SANS_BOLD, text, 7.8, x, y, tracking=0.6)
-        x0, y0 = polar(cx, cy, 19.5, degrees)
-        x1, y1 = polar(cx, cy, 24, degrees)
+        x0, y0 = polar(cx, cy, 16.5, lever)
+        x1, y1 = polar(cx, cy, 19.5, lever)
         ctx.move_to(x0, y0)
         ctx.line_to(x1, y1)
         ctx.set_source_rgb(*LEGEND)
         ctx.set_line_width(1.4)
         ctx.stroke()
     caption(ctx, "Process", cx, sy + 72)
+
+
+SWITCH_LEVER_TILT = 55.0
+SWITCH_LEVER_LENGTH = 20.0
+
+
+def switch_lever_degrees(frame):
+    """Frame 0 leans to Valve (left), 1 stands up at Clear, 2 leans to Off (right)."""
+    return (-SWITCH_LEVER_TILT, 0.0, SWITCH_LEVER_TILT)[frame]
 
 
 def switch_pivot():
@@ -343,8 +352,7 @@ def bottom_bar(ctx, width, height):
     printed_text(ctx, NARROW_BOLD, "BANK", 7.6, 93, 301, LEGEND, tracking=0.9)
     printed_text(ctx, SANS_BOLD, "A", 8.2, 320.5, 285, LEGEND)
     printed_text(ctx, SANS_BOLD, "B", 8.2, 320.5, 301, LEGEND)
-    printed_text(ctx, NARROW_BOLD, "SAVE", 6.4, 37, 285, LEGEND_DIM, tracking=0.6)
-    printed_text(ctx, NARROW_BOLD, "LOAD", 6.4, 37, 301, LEGEND_DIM, tracking=0.6)
+    fill_text(ctx, TITLE, "ZRK", 9, 28, 293, BRASS, tracking=1.2)
     printed_text(ctx, NARROW_BOLD, "MEMORY", 6.4, 370, 293, LEGEND_DIM, tracking=0.6)
     # recessed wells under the buttons and the rocker
     for x, y in BUTTON_ORIGIN.values():
@@ -409,8 +417,8 @@ def title(ctx, width):
         ctx.rectangle(x0, cy + 6.5, x1 - x0, 0.8)
         ctx.set_source_rgba(*BRASS, 0.8)
         ctx.fill()
-    printed_text(ctx, NARROW_BOLD, "OPTICAL COMPRESSOR  \u00b7  VALVE STAGE", 6.4, width / 2, 53,
-                 LEGEND_DIM, tracking=1.2)
+    printed_text(ctx, NARROW_BOLD, "OPTICAL COMPRESSOR \u00b7 VALVE STAGE", 6.2, width / 2, 53,
+                 LEGEND_DIM, tracking=0.7)
 
 
 def paint_background(ctx, width, height):
@@ -530,7 +538,7 @@ def toggle_lever(ctx, px, py, degrees, length):
         a = math.radians(degrees)
         ux, uy = math.sin(a), -math.cos(a)
         nx, ny = -uy, ux
-        base_w, tip_w = 3.2, 2.0
+        base_w, tip_w = 3.6, 2.2
         bx, by = px + dx, py + dy
         tx, ty = bx + ux * length, by + uy * length
         ctx.new_path()
@@ -548,11 +556,11 @@ def toggle_lever(ctx, px, py, degrees, length):
         ctx.fill()
         (tx, ty), _ = shape(2.0 + i * 0.7, 3.0 + i * 0.9)
         ctx.new_path()
-        ctx.arc(tx, ty, 3.6 + i * 0.3, 0, 2 * math.pi)
+        ctx.arc(tx, ty, 4.2 + i * 0.3, 0, 2 * math.pi)
         ctx.set_source_rgba(0, 0, 0, 0.14)
         ctx.fill()
     (tx, ty), (nx, ny) = shape(0, 0)
-    g = cairo.LinearGradient(px + nx * 3.2, py + ny * 3.2, px - nx * 3.2, py - ny * 3.2)
+    g = cairo.LinearGradient(px + nx * 3.6, py + ny * 3.6, px - nx * 3.6, py - ny * 3.6)
     g.add_color_stop_rgb(0.0, 0.35, 0.35, 0.34)
     g.add_color_stop_rgb(0.35, 0.95, 0.95, 0.93)
     g.add_color_stop_rgb(0.55, 0.70, 0.70, 0.68)
@@ -560,16 +568,16 @@ def toggle_lever(ctx, px, py, degrees, length):
     ctx.set_source(g)
     ctx.fill()
     # ball end
-    ctx.arc(tx, ty, 3.6, 0, 2 * math.pi)
-    g = cairo.RadialGradient(tx - 1.2, ty - 1.4, 0.3, tx, ty, 3.8)
+    ctx.arc(tx, ty, 4.2, 0, 2 * math.pi)
+    g = cairo.RadialGradient(tx - 1.4, ty - 1.6, 0.3, tx, ty, 4.4)
     g.add_color_stop_rgb(0, 1, 1, 1)
     g.add_color_stop_rgb(0.5, 0.70, 0.70, 0.68)
     g.add_color_stop_rgb(1, 0.20, 0.20, 0.19)
     ctx.set_source(g)
     ctx.fill()
     # collar where the lever leaves the nut
-    ctx.arc(px, py, 4.0, 0, 2 * math.pi)
-    g = cairo.RadialGradient(px - 1.2, py - 1.2, 0.5, px, py, 4.2)
+    ctx.arc(px, py, 4.6, 0, 2 * math.pi)
+    g = cairo.RadialGradient(px - 1.4, py - 1.4, 0.5, px, py, 4.8)
     g.add_color_stop_rgb(0, 0.95, 0.95, 0.93)
     g.add_color_stop_rgb(1, 0.30, 0.30, 0.29)
     ctx.set_source(g)
@@ -628,8 +636,8 @@ def meter_face(ctx, width, height):
         ctx.set_line_width(1.2)
         ctx.set_source_rgb(*LEGEND)
         ctx.stroke()
-        x, y = at(r_arc - 9.5, rd)
-        fill_text(ctx, NARROW_BOLD, text.replace("-", "\u2212"), 7.4, x, y, LEGEND)
+        x, y = at(r_arc - 10.5, rd)
+        fill_text(ctx, NARROW_BOLD, text.replace("-", "\u2212"), 8.4, x - (1.2 if db else 0), y, LEGEND)
     fill_text(ctx, SANS_BOLD, "GR", 8.0, px, 35.5, LEGEND, tracking=0.8)
     fill_text(ctx, NARROW_BOLD, "dB", 6.0, 92, 37.5, LEGEND_DIM)
     # glass: a faint reflection across the top
@@ -672,18 +680,22 @@ SYMBOL_COLOUR = {0: LEGEND, 1: (1.0, 0.80, 0.40), 2: (0.95, 0.68, 0.25), 3: (0.4
 def button_symbol(ctx, kind, w, h, state):
     cx, cy = w / 2, h / 2 + (0.5 if state == 2 else 0)
     ctx.new_path()
-    if kind in ("save", "load"):
-        # an arrow down onto a bar (save) or up off it (load)
-        if kind == "save":
-            ctx.move_to(cx - 3, cy - 3)
-            ctx.line_to(cx + 3, cy - 3)
-            ctx.line_to(cx, cy + 1)
-        else:
-            ctx.move_to(cx - 3, cy + 1)
-            ctx.line_to(cx + 3, cy + 1)
-            ctx.line_to(cx, cy - 3)
+    if kind == "save":
+        # an arrow down onto a bar
+        ctx.rectangle(cx - 1, cy - 4.5, 2, 3)
+        ctx.move_to(cx - 3.5, cy - 1.5)
+        ctx.line_to(cx + 3.5, cy - 1.5)
+        ctx.line_to(cx, cy + 2)
         ctx.close_path()
-        ctx.rectangle(cx - 3, cy + 2, 6, 1.3)
+        ctx.rectangle(cx - 3.5, cy + 3, 7, 1.5)
+    elif kind == "load":
+        # an arrow up off a bar
+        ctx.move_to(cx - 3.5, cy - 1)
+        ctx.line_to(cx + 3.5, cy - 1)
+        ctx.line_to(cx, cy - 4.5)
+        ctx.close_path()
+        ctx.rectangle(cx - 1, cy - 1, 2, 3)
+        ctx.rectangle(cx - 3.5, cy + 3, 7, 1.5)
     elif kind == "store":
         ctx.arc(cx, cy, 2.3, 0, 2 * math.pi)
     else:  # recall
@@ -767,12 +779,14 @@ def about(ctx, width, height):
     baseline_mid = (vy0 + vy1) / 2
     # title set so that the version text follows it on the same line
     right = vx0 - 6
-    w_keel = TITLE.width("Keel", 34)
-    w_moss = TITLE_BOOK.width("moss", 34)
+    size = 44
+    w_keel = TITLE.width("Keel", size)
+    w_moss = TITLE_BOOK.width("moss", size)
     x = right - w_keel - w_moss
-    fill_text(ctx, TITLE_BOOK, "moss", 34, x, baseline_mid - 7.5, LEGEND, "left")
-    fill_text(ctx, TITLE, "Keel", 34, x + w_moss, baseline_mid - 7.5, LEGEND, "left")
-    fill_text(ctx, TITLE, "ZRK", 14, x, baseline_mid - 34, BRASS, "left", 3.0)
+    cap_mid = baseline_mid + 4 - TITLE.cap_height * size / TITLE.upem / 2
+    fill_text(ctx, TITLE_BOOK, "moss", size, x, cap_mid, LEGEND, "left")
+    fill_text(ctx, TITLE, "Keel", size, x + w_moss, cap_mid, LEGEND, "left")
+    fill_text(ctx, TITLE, "ZRK", 14, x + 2, cap_mid - 27, BRASS, "left", 3.0)
     ctx.rectangle(x, baseline_mid + 8, vx1 - x, 0.8)
     ctx.set_source_rgba(*BRASS, 0.8)
     ctx.fill()
