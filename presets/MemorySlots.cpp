@@ -62,7 +62,8 @@ bool readName(SettingsKey& key, char (&name)[kNameBufferSize])
     uint32_t size = sizeof name;
     Status status = key.queryValue(kNameValue, name, &size, nullptr);
     if (status == kMoreData && size <= kMaxNameValueBytes) {
-        std::vector<char> whole(size);
+        std::vector<char> whole(size + 1);  // room for a terminator the registry may add
+        size = (uint32_t)whole.size();
         status = key.queryValue(kNameValue, whole.data(), &size, nullptr);
         size = std::min<uint32_t>(size, (uint32_t)whole.size());
         if (status == kOk)

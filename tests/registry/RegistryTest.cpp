@@ -158,17 +158,41 @@ protected:
 
 }  // namespace
 
+// The plug-in library loaded as a host loads it, with one effect created.
+class PluginInstance {
+public:
+    PluginInstance()
+    {
+        library = LoadLibraryA(pluginPath().c_str());
+        if (!library)
+            return;
+        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(
+            reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")));
+        effect = entry ? entry(host) : nullptr;
+    }
+    ~PluginInstance()
+    {
+        if (effect)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        if (library)
+            FreeLibrary(library);
+    }
+    // The preset system of the library's effect; its virtual operations run the library's code.
+    CPresetSystemEffect* presetSystem()
+    {
+        return static_cast<CPresetSystemEffect*>(static_cast<AudioEffect*>(effect->object));
+    }
+
+    HMODULE library = nullptr;
+    AEffect* effect = nullptr;
+};
+
 TEST_F(Registry, CreatingOneEffectInTheDllWritesTheFourDefaults)
 {
-    HMODULE library = LoadLibraryA(pluginPath().c_str());
-    ASSERT_NE(library, nullptr) << pluginPath();
-    auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(
-        reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")));
-    ASSERT_NE(entry, nullptr);
-    AEffect* effect = entry(host);
-    ASSERT_NE(effect, nullptr);
-    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-    FreeLibrary(library);
+    {
+        PluginInstance plugin;
+        ASSERT_NE(plugin.effect, nullptr) << pluginPath();
+    }
 
     const std::string key = kMachineProduct + "\\Preferences";
     EXPECT_EQ(listValues(key).size(), 4u);
@@ -238,6 +262,33 @@ TEST_F(Registry, StoreThenRecallBringsTheValuesBack)
     char name[kProgramNameLength + 1];
     effect.getProgramRecord(0)->getName(name);
     EXPECT_STREQ(name, "Room Squash");
+}
+
+// The slot operations of the effect inside the library, with values set and read back
+// through the host's parameter calls.
+TEST_F(Registry, TheDllsEffectStoresAndRecallsSlotB)
+{
+    PluginInstance plugin;
+    ASSERT_NE(plugin.effect, nullptr) << pluginPath();
+    AEffect* effect = plugin.effect;
+    const std::vector<float> values = valuesFrom(0.25f);
+    for (int i = 0; i < kProgramValueCount; ++i)
+        effect->setParameter(effect, i, values[i]);
+    std::vector<float> stored;
+    for (int i = 0; i < kProgramValueCount; ++i)
+        stored.push_back(effect->getParameter(effect, i));
+
+    EXPECT_EQ(plugin.presetSystem()->storeMemoB(), kOk);
+    const std::string key = kMachineProduct + "\\MemoB";
+    EXPECT_EQ(listValues(key).size(), 13u);
+    for (int i = 0; i < kProgramValueCount; ++i)
+        EXPECT_EQ(queryValue(key, memo::parameterValueName(i).text).data, floatHex(stored[i])) << i;
+
+    for (int i = 0; i < kProgramValueCount; ++i)
+        effect->setParameter(effect, i, 1.0f - values[i]);
+    EXPECT_EQ(plugin.presetSystem()->recallMemoB(), kOk);
+    for (int i = 0; i < kProgramValueCount; ++i)
+        EXPECT_EQ(effect->getParameter(effect, i), stored[i]) << i;
 }
 
 // Refused machine-wide, a store lands under the current user; a later machine-wide store
