@@ -70,13 +70,13 @@ bool readWavFile(const std::string& path, CAudioData& data, std::string& error)
 {
     CFile file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        error = "cannot open " + path;
+        error = "cannot read audio file " + path + " (cannot open it)";
         return false;
     }
     unsigned char header[12];
     if (std::fread(header, 1, 12, file.get()) != 12 || std::memcmp(header, "RIFF", 4) != 0 ||
         std::memcmp(header + 8, "WAVE", 4) != 0) {
-        error = "not a WAV file: " + path;
+        error = "cannot read audio file " + path + " (not a WAV file)";
         return false;
     }
     uint16_t format = 0, channels = 0, bits = 0;
@@ -85,18 +85,18 @@ bool readWavFile(const std::string& path, CAudioData& data, std::string& error)
     for (;;) {
         unsigned char chunk[8];
         if (std::fread(chunk, 1, 8, file.get()) != 8) {
-            error = "WAV file without audio data: " + path;
+            error = "cannot read audio file " + path + " (no audio data)";
             return false;
         }
         uint32_t size = readLe(chunk + 4, 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             unsigned char fmt[40] = {};
             if (size < 16 || std::fread(fmt, 1, size < 40 ? size : 40, file.get()) != (size < 40 ? size : 40)) {
-                error = "broken format chunk in " + path;
+                error = "cannot read audio file " + path + " (broken format chunk)";
                 return false;
             }
             if (size > 40 && std::fseek(file.get(), (long)(size - 40), SEEK_CUR) != 0) {
-                error = "broken format chunk in " + path;
+                error = "cannot read audio file " + path + " (broken format chunk)";
                 return false;
             }
             format = (uint16_t)readLe(fmt, 2);
@@ -108,13 +108,13 @@ bool readWavFile(const std::string& path, CAudioData& data, std::string& error)
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
-                error = "WAV data before its format in " + path;
+                error = "cannot read audio file " + path + " (data before format)";
                 return false;
             }
             bool supported = (format == kFormatPcm && (bits == 16 || bits == 24)) ||
                              (format == kFormatFloat && (bits == 32 || bits == 64));
             if (!supported || channels == 0 || channels > kMaxChannels || rate == 0) {
-                error = "unsupported WAV format in " + path + " (PCM 16/24 or float 32/64 bit only)";
+                error = "cannot read audio file " + path + " (unsupported format: PCM 16/24 or float 32/64 bit only)";
                 return false;
             }
             uint32_t frameBytes = channels * (bits / 8u);
@@ -134,7 +134,7 @@ bool readWavFile(const std::string& path, CAudioData& data, std::string& error)
                     data.channels[c][f] = decodeSample(&bytes[f * frameBytes + c * (bits / 8u)], format, bits);
             return true;
         } else if (std::fseek(file.get(), (long)(size + (size & 1)), SEEK_CUR) != 0) {
-            error = "broken chunk in " + path;
+            error = "cannot read audio file " + path + " (broken chunk)";
             return false;
         }
     }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The standard speed comparison in our host: ours in Valve, Clear and Off (parameter 0 at
+# 1.0, 0.5, 0.0) against ZamCompX2 and LSP Compressor Stereo at threshold -24 dB, ratio
+# 4:1, interleaved, block 512 and 64, 44.1 kHz. With valgrind installed it also prints
+# callgrind's instructions per frame of each (stable on a noisy machine).
+# Extra arguments go to every "mkhost bench" run (e.g. --seconds 10 --rounds 15).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -x build/native/host/mkhost ] || bash scripts/build.sh
+host=build/native/host/mkhost
+ours=build/native/shell/mossKeel.so
+zam=/usr/lib/vst/ZamCompX2-vst.so
+lsp=/usr/lib/vst/lsp-plugins/compressor-stereo.so
+plugins=(
+  "$ours@0=1"
+  "$ours@0=0.5"
+  "$ours@0=0"
+  "$zam@Threshold=0.7,Ratio=0.157894737"
+  "$lsp@al=0.6,cr=0.301029996"
+)
+names=("mossKeel Valve" "mossKeel Clear" "mossKeel Off" "ZamCompX2" "LSP Compressor Stereo")
+
+for block in 512 64; do
+  "$host" bench --block "$block" "$@" "${plugins[@]}"
+done
+
+if ! command -v valgrind >/dev/null; then
+  echo "(valgrind not installed: no instruction counts)"
+  exit 0
+fi
+seconds=2
+frames=$((seconds * 44100))
+echo "callgrind: instructions per frame inside the process calls ($seconds s signal, one pass)"
+for block in 512 64; do
+  for i in "${!plugins[@]}"; do
+    log=$(mktemp)
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
+      --toggle-collect=mkhost_measured_pass "$host" bench --block "$block" --seconds "$seconds" \
+      --rounds 1 --warmup 0 "${plugins[$i]}" >/dev/null 2>"$log" || { cat "$log"; rm -f "$log"; exit 1; }
+    collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log")
+    rm -f "$log"
+    awk -v n="${names[$i]}" -v b="$block" -v c="$collected" -v f="$frames" \
+      'BEGIN { printf "  block %-4s %-24s %10.1f instructions/frame\n", b, n, c / f }'
+  done
+done

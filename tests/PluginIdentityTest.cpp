@@ -1,0 +1,249 @@
+// The plug-in library as a host meets it: loaded from its file, created through its
+// exported entry with our own host callback, queried through the dispatcher.
+#include "host/PluginLibrary.h"
+#include "vst/aeffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the test host answers and what the plug-in asked.
+struct CTestHost {
+    VstIntPtr versionAnswer = 2400;
+    std::vector<VstInt32> opcodes;
+    int callsWithEffect = 0;
+};
+CTestHost testHost;
+
+VstIntPtr VSTCALLBACK testCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    testHost.opcodes.push_back(opcode);
+    testHost.callsWithEffect += effect ? 1 : 0;
+    return opcode == audioMasterVersion ? testHost.versionAnswer : 0;
+}
+
+typedef AEffect*(VSTCALLBACK* EntryProc)(audioMasterCallback);
+
+class PluginLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testHost = CTestHost{};
+        std::string error;
+        library = CPluginLibrary::open(MK_PLUGIN_PATH, error);
+        ASSERT_TRUE(library) << error;
+        entry = reinterpret_cast<EntryProc>(library->findSymbol("VSTPluginMain"));
+        ASSERT_TRUE(entry);
+    }
+    std::unique_ptr<CPluginLibrary> library;
+    EntryProc entry = nullptr;
+};
+
+// A created effect, closed at the end of the test.
+class EffectTest : public PluginLibraryTest {
+protected:
+    void SetUp() override
+    {
+        PluginLibraryTest::SetUp();
+        effect = entry(testCallback);
+        ASSERT_TRUE(effect);
+        dispatch(effOpen);
+    }
+    void TearDown() override
+    {
+        if (effect)
+            dispatch(effClose);
+    }
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    std::string text(VstInt32 opcode)
+    {
+        char buffer[256];
+        std::memset(buffer, 0, sizeof buffer);
+        dispatch(opcode, 0, 0, buffer);
+        return std::string(buffer, strnlen(buffer, sizeof buffer));
+    }
+    AEffect* effect = nullptr;
+};
+
+constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;  // 0x1010
+
+}  // namespace
+
+TEST_F(PluginLibraryTest, HostVersionZeroGivesNullAndCreatesNothing)
+{
+    testHost.versionAnswer = 0;
+    auto mainEntry = reinterpret_cast<EntryProc>(library->findSymbol("main"));
+    ASSERT_TRUE(mainEntry);
+    EXPECT_EQ(entry(testCallback), nullptr);
+    EXPECT_EQ(mainEntry(testCallback), nullptr);
+    // Nothing was created: the plug-in only asked for the version, with no effect record.
+    for (VstInt32 opcode : testHost.opcodes)
+        EXPECT_EQ(opcode, audioMasterVersion);
+    EXPECT_EQ(testHost.callsWithEffect, 0);
+}
+
+TEST_F(PluginLibraryTest, BothEntryNamesCreateAnEffect)
+{
+    for (const char* name : {"VSTPluginMain", "main"}) {
+        auto create = reinterpret_cast<EntryProc>(library->findSymbol(name));
+        ASSERT_TRUE(create) << name;
+        AEffect* effect = create(testCallback);
+        ASSERT_TRUE(effect) << name;
+        EXPECT_EQ(effect->magic, kEffectMagic);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+}
+
+TEST_F(EffectTest, IdentityAfterCreation)
+{
+    struct {
+        const char* item;
+        VstIntPtr actual;
+        VstIntPtr expected;
+    } const kIdentity[] = {
+        {"magic", effect->magic, fourCharCode("VstP")},
+        {"numInputs", effect->numInputs, 2},
+        {"numOutputs", effect->numOutputs, 2},
+        {"numParams", effect->numParams, 12},
+        {"numPrograms", effect->numPrograms, 1},
+        {"initialDelay", effect->initialDelay, 0},
+        {"uniqueID", effect->uniqueID, fourCharCode("QZMK")},
+        {"version", effect->version, 1},
+        {"vendor version", dispatch(effGetVendorVersion), 1110},
+        {"VST version", dispatch(effGetVstVersion), 2400},
+        {"category", dispatch(effGetPlugCategory), kPlugCategMastering},
+        {"tail size", dispatch(effGetTailSize), 0},
+        // The editor flag joins when the editor is there; nothing else may be set.
+        {"flags without editor", effect->flags & ~effFlagsHasEditor, kExpectedFlags},
+    };
+    for (const auto& entry : kIdentity)
+        EXPECT_EQ(entry.actual, entry.expected) << entry.item;
+    EXPECT_EQ(effect->uniqueID, 0x515A4D4B);
+    EXPECT_TRUE(effect->processReplacing && effect->processDoubleReplacing && effect->setParameter &&
+                effect->getParameter);
+}
+
+TEST_F(EffectTest, Names)
+{
+    EXPECT_EQ(text(effGetEffectName), "ZRK mossKeel");
+    EXPECT_EQ(text(effGetProductString), "ZRK mossKeel - opto compressor");
+    std::string vendor = text(effGetVendorString);
+    EXPECT_FALSE(vendor.empty());
+    EXPECT_LE(vendor.size(), 63u);
+    EXPECT_EQ(dispatch(effGetEffectName, 0, 0, std::vector<char>(64).data()), 1);
+}
+
+TEST_F(EffectTest, PinProperties)
+{
+    struct {
+        VstInt32 opcode;
+        VstInt32 index;
+        bool answered;
+        const char* label;
+    } const kPins[] = {
+        {effGetInputProperties, 0, true, "ZRK mossKeel 1 In"},
+        {effGetInputProperties, 1, true, "ZRK mossKeel 2 In"},
+        {effGetInputProperties, 3, true, "ZRK mossKeel 4 In"},
+        {effGetInputProperties, 4, false, nullptr},
+        {effGetInputProperties, -1, false, nullptr},
+        {effGetOutputProperties, 0, true, "ZRK mossKeel 1 Out"},
+        {effGetOutputProperties, 1, true, "ZRK mossKeel 2 Out"},
+        {effGetOutputProperties, 2, false, nullptr},
+        {effGetOutputProperties, -1, false, nullptr},
+    };
+    for (const auto& pin : kPins) {
+        SCOPED_TRACE((pin.opcode == effGetInputProperties ? "input " : "output ") + std::to_string(pin.index));
+        VstPinProperties properties, untouched;
+        std::memset(&properties, 0x5A, sizeof properties);
+        std::memcpy(&untouched, &properties, sizeof properties);
+        EXPECT_EQ(dispatch(pin.opcode, pin.index, 0, &properties), pin.answered ? 1 : 0);
+        if (!pin.answered) {
+            EXPECT_EQ(std::memcmp(&properties, &untouched, sizeof properties), 0);
+            continue;
+        }
+        EXPECT_STREQ(properties.label, pin.label);
+        EXPECT_EQ(properties.flags, kVstPinIsActive | kVstPinIsStereo);
+        // Only the label and the flags are the plug-in's to write.
+        EXPECT_EQ(properties.arrangementType, untouched.arrangementType);
+        EXPECT_EQ(std::memcmp(properties.shortLabel, untouched.shortLabel, sizeof properties.shortLabel), 0);
+    }
+}
+
+TEST_F(EffectTest, CanDoMatchesWholeTexts)
+{
+    struct {
+        const char* text;
+        VstIntPtr answer;
+    } const kCanDo[] = {
+        {"offline", 1},  {"plugAsChannelInsert", 1}, {"mixDryWet", 1},           {"1in1out", 1},
+        {"1in2out", 1},  {"2in2out", 1},             {"receiveVstMidiEvent", 0}, {"offline ", 0},
+        {"2in1out", 0},  {"offlin", 0},              {"2in2out2", 0},            {"", 0},
+        {"bypass", 0},   {"receiveVstEvents", 0},
+    };
+    for (const auto& entry : kCanDo)
+        EXPECT_EQ(dispatch(effCanDo, 0, 0, const_cast<char*>(entry.text)), entry.answer) << '"' << entry.text << '"';
+}
+
+TEST_F(EffectTest, SpeakerArrangementPairs)
+{
+    struct {
+        VstInt32 inputs, outputs;
+        VstIntPtr accepted;
+    } const kPairs[] = {
+        {1, 1, 1}, {1, 2, 1}, {2, 2, 1}, {2, 1, 0}, {0, 0, 0}, {0, 2, 0},
+        {2, 0, 0}, {3, 2, 0}, {2, 3, 0}, {8, 8, 0}, {1, 8, 0}, {-1, 2, 0},
+    };
+    for (const auto& pair : kPairs) {
+        VstSpeakerArrangement input{}, output{};
+        input.numChannels = pair.inputs;
+        output.numChannels = pair.outputs;
+        input.type = output.type = -2;  // what a host passes for "user defined"
+        EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&input), &output), pair.accepted)
+            << pair.inputs << " in, " << pair.outputs << " out";
+        // The host keeps seeing two inputs and two outputs whatever was asked.
+        EXPECT_EQ(effect->numInputs, 2);
+        EXPECT_EQ(effect->numOutputs, 2);
+    }
+}
+
+TEST_F(EffectTest, UnknownOpcodesAnswerZero)
+{
+    char buffer[512] = {};
+    for (VstInt32 opcode : {-100, -1, effGetNumMidiOutputChannels + 1, 100, 1000, 0x7fffffff, (VstInt32)0x80000000})
+        for (void* ptr : {static_cast<void*>(nullptr), static_cast<void*>(buffer)})
+            EXPECT_EQ(dispatch(opcode, 1, 1, ptr, 1.0f), 0) << "opcode " << opcode;
+}
+
+TEST_F(EffectTest, SurvivesNullPointersForBufferOpcodes)
+{
+    // Every opcode that takes a buffer or record through ptr (or value), given none.
+    const VstInt32 kBufferOpcodes[] = {
+        effSetProgramName,     effGetProgramName,      effGetParamLabel,        effGetParamDisplay,
+        effGetParamName,       effEditGetRect,         effGetChunk,             effSetChunk,
+        effProcessEvents,      effString2Parameter,    effGetProgramNameIndexed, effGetInputProperties,
+        effGetOutputProperties, effSetSpeakerArrangement, effGetEffectName,      effGetErrorText,
+        effGetVendorString,    effGetProductString,    effVendorSpecific,       effCanDo,
+        effGetParameterProperties, effGetMidiProgramName, effGetCurrentMidiProgram, effGetMidiProgramCategory,
+        effHasMidiProgramsChanged, effGetMidiKeyName,   effGetSpeakerArrangement, effShellGetNextPlugin,
+        effBeginLoadBank,      effBeginLoadProgram,    effOfflineNotify,        effOfflinePrepare,
+        effOfflineRun,         effProcessVarIo,        effGetDestinationBuffer, effIdentify,
+    };
+    for (VstInt32 opcode : kBufferOpcodes) {
+        VstIntPtr answer = dispatch(opcode, 0, 0, nullptr);
+        if (opcode != effIdentify) {  // the obsolete identify answers its fixed code
+            EXPECT_EQ(answer, 0) << "opcode " << opcode;
+        }
+    }
+    // A speaker arrangement with only one of its two records is refused, not followed.
+    VstSpeakerArrangement stereo{};
+    stereo.numChannels = 2;
+    EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&stereo), nullptr), 0);
+    EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, 0, &stereo), 0);
+}

@@ -1,0 +1,477 @@
+// The whole system from outside: our host on the real plug-in, natively and as the
+// Windows build under Wine, against each other, against third-party plug-ins and with a
+// third-party host.
+#include "host/AudioFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kWinBuild = MK_WIN_BUILD_DIR;
+const std::string kWinHost = kWinBuild + "/host/mkhost.exe";
+const std::string kWinPlugin = kWinBuild + "/shell/mossKeel.dll";
+const std::string kWineRun = std::string(MK_SOURCE_DIR) + "/scripts/wine-run.sh";
+const std::string kZamCompX2 = "/usr/lib/vst/ZamCompX2-vst.so";
+const std::string kLspCompressor = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+const std::string kArdourDir = "/usr/lib/ardour7";
+
+struct CRun {
+    int status = -1;  // exit status, -1 when the program did not exit normally
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs a program with its output captured; environment assignments go first.
+CRun run(const std::vector<std::string>& command, const std::string& environment = "")
+{
+    static int serial = 0;
+    fs::path dir = fs::path(MK_TEST_TMP_DIR) / "runs";
+    fs::create_directories(dir);
+    std::string stem = (dir / (std::to_string(getpid()) + "-" + std::to_string(serial++))).string();
+    std::string line = environment;
+    for (const std::string& part : command)
+        line += " " + shellQuoted(part);
+    line += " >" + shellQuoted(stem + ".out") + " 2>" + shellQuoted(stem + ".err") + " </dev/null";
+    int raw = std::system(line.c_str());
+    CRun result;
+    result.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = readText(stem + ".out");
+    result.err = readText(stem + ".err");
+    fs::remove(stem + ".out");
+    fs::remove(stem + ".err");
+    // Windows programs end their lines with CR LF.
+    for (std::string* text : {&result.out, &result.err})
+        text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+    return result;
+}
+
+CRun nativeHost(std::vector<std::string> args)
+{
+    args.insert(args.begin(), MK_HOST_PATH);
+    return run(args);
+}
+
+CRun wineHost(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {kWineRun, kWinHost});
+    return run(args);
+}
+
+bool winBuildPresent() { return fs::exists(kWinHost) && fs::exists(kWinPlugin); }
+
+#define SKIP_WITHOUT_WIN_BUILD()                                                                            \
+    if (!winBuildPresent())                                                                                 \
+    GTEST_SKIP() << "no Windows build in " << kWinBuild << " (scripts/build.sh makes it; "                \
+                 << "-DMK_WIN_BUILD_DIR=... points elsewhere)"
+
+std::string describe(const CRun& result)
+{
+    return "status " + std::to_string(result.status) + "\nstdout:\n" + result.out + "\nstderr:\n" + result.err;
+}
+
+CAudioData readWav(const fs::path& path)
+{
+    CAudioData data;
+    std::string error;
+    EXPECT_TRUE(readAudioFile(path.string(), data, error)) << error;
+    return data;
+}
+
+double maxDifference(const CAudioData& a, const CAudioData& b)
+{
+    if (a.channels.size() != b.channels.size() || a.frames() != b.frames())
+        return INFINITY;
+    double worst = 0.0;
+    for (size_t c = 0; c < a.channels.size(); ++c)
+        for (size_t n = 0; n < a.frames(); ++n) {
+            double difference = std::fabs(a.channels[c][n] - b.channels[c][n]);
+            if (!(difference <= worst))
+                worst = std::isnan(difference) ? INFINITY : difference;
+        }
+    return worst;
+}
+
+double rmsDb(const CAudioData& data)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (const auto& channel : data.channels)
+        for (double sample : channel) {
+            sum += sample * sample;
+            ++count;
+        }
+    return count ? 10.0 * std::log10(sum / (double)count + 1e-300) : -3000.0;
+}
+
+bool allFinite(const CAudioData& data)
+{
+    for (const auto& channel : data.channels)
+        for (double sample : channel)
+            if (!std::isfinite(sample))
+                return false;
+    return true;
+}
+
+std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Every test gets its own folder with the generated signal in it (ctest runs the tests
+// as separate processes, in parallel).
+class SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::path(MK_TEST_TMP_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        signal = file("signal.wav");
+        CRun generated = nativeHost({"generate", signal, "--seconds", "3"});
+        ASSERT_EQ(generated.status, 0) << describe(generated);
+    }
+    std::string file(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    std::string signal;
+};
+
+}  // namespace
+
+TEST_F(SystemTest, GeneratedSignalIsStereoMusicAndRepeatable)
+{
+    ASSERT_EQ(nativeHost({"generate", file("again.wav"), "--seconds", "3"}).status, 0);
+    EXPECT_EQ(readText(signal), readText(file("again.wav")));
+    CAudioData data = readWav(signal);
+    ASSERT_EQ(data.channels.size(), 2u);
+    EXPECT_EQ(data.frames(), 3u * 44100u);
+    double peak = 0.0;
+    for (const auto& channel : data.channels)
+        for (double sample : channel)
+            peak = std::max(peak, std::fabs(sample));
+    EXPECT_NEAR(20.0 * std::log10(peak), -1.0, 0.01);
+    EXPECT_GT(maxDifference(CAudioData{44100, {data.channels[0]}}, CAudioData{44100, {data.channels[1]}}), 0.01);
+}
+
+// --- bad input: a clear message and exit status 1, never a crash -----------------------
+
+struct CHostErrorCase {
+    const char* name;
+    std::string plugin;  // "" for our plug-in
+    std::string wav;     // "" for the generated signal
+    const char* message;
+};
+
+class HostErrorTest : public SystemTest {
+protected:
+    void check(bool underWine)
+    {
+        fs::path textFile = dir / "notes.txt";
+        std::ofstream(textFile) << "not a plug-in and not a WAV file\n";
+        fs::path truncated = dir / "truncated.wav";
+        std::ofstream(truncated, std::ios::binary) << "RIFF\x24\x00\x00\x00WAVEfmt ";
+        std::string brokenDir = underWine ? kWinBuild + "/tests/" : std::string();
+        std::string nullEntry = underWine ? brokenDir + "NullEntry.dll" : MK_NULL_ENTRY_PATH;
+        std::string noEntry = underWine ? brokenDir + "NoEntry.dll" : MK_NO_ENTRY_PATH;
+        const CHostErrorCase kCases[] = {
+            {"missing plug-in", (dir / "missing.so").string(), "", "no such file"},
+            {"text file as plug-in", textFile.string(), "", "not a loadable plug-in library"},
+            {"library without entry", noEntry, "", "exports neither VSTPluginMain nor main"},
+            {"entry returns null", nullEntry, "", "entry returned no effect"},
+            {"missing WAV", "", (dir / "missing.wav").string(), "cannot read audio file"},
+            {"text file as WAV", "", textFile.string(), "cannot read audio file"},
+            {"truncated WAV", "", truncated.string(), "cannot read audio file"},
+        };
+        std::string ourPlugin = underWine ? kWinPlugin : MK_PLUGIN_PATH;
+        for (const CHostErrorCase& c : kCases) {
+            SCOPED_TRACE(c.name);
+            std::string plugin = c.plugin.empty() ? ourPlugin : c.plugin;
+            std::vector<std::vector<std::string>> commands = {
+                {"render", plugin, c.wav.empty() ? signal : c.wav, file("out.wav")}};
+            if (c.wav.empty())
+                commands.push_back({"info", plugin});
+            for (const auto& args : commands) {
+                CRun result = underWine ? wineHost(args) : nativeHost(args);
+                EXPECT_EQ(result.status, 1) << describe(result);
+                EXPECT_NE(result.err.find(c.message), std::string::npos) << describe(result);
+            }
+        }
+        EXPECT_FALSE(fs::exists(file("out.wav")));
+    }
+};
+
+TEST_F(HostErrorTest, NativeHostReportsBadInput) { check(false); }
+
+TEST_F(HostErrorTest, WindowsHostReportsBadInput)
+{
+    SKIP_WITHOUT_WIN_BUILD();
+    check(true);
+}
+
+TEST_F(SystemTest, HostRejectsBadOptions)
+{
+    const std::vector<std::string> kBadOptions[] = {
+        {"--block", "0"}, {"--blocks", "0,0"}, {"--param", "5"}, {"--param", "5=x"}, {"--param", "99=0.5"},
+        {"--param", "No Such Name=0.5"}, {"--speakers", "3"}, {"--sample-rate", "-1"}, {"--frobnicate"},
+    };
+    for (const auto& options : kBadOptions) {
+        CRun result = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, options));
+        EXPECT_EQ(result.status, 1) << options[0] << "\n" << describe(result);
+        EXPECT_NE(result.err.find("mkhost render: "), std::string::npos) << describe(result);
+    }
+}
+
+// --- the Windows DLL ---------------------------------------------------------------------
+
+TEST_F(SystemTest, DllImportsOnlySystemDllsAndExportsBothEntriesAtOneAddress)
+{
+    SKIP_WITHOUT_WIN_BUILD();
+    CRun dump = run({"x86_64-w64-mingw32-objdump", "-p", kWinPlugin});
+    ASSERT_EQ(dump.status, 0) << describe(dump);
+    const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll",  "advapi32.dll",
+                                               "comdlg32.dll", "msvcrt.dll", "shell32.dll", "ole32.dll",
+                                               "comctl32.dll", "msimg32.dll", "winmm.dll"};
+    std::smatch match;
+    std::regex importLine(R"(DLL Name: (\S+))"), addressLine(R"(\[\s*(\d+)\] \+base\[\s*\d+\] ([0-9a-f]+) Export RVA)"),
+        nameLine(R"(^\s*\[\s*(\d+)\] (\w+)\s*$)");
+    std::map<std::string, std::string> addressOf;  // ordinal index -> RVA
+    std::map<std::string, std::string> exports;    // name -> ordinal index
+    int imports = 0;
+    bool inNames = false;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, importLine)) {
+            std::string dll = match[1];
+            std::transform(dll.begin(), dll.end(), dll.begin(), ::tolower);
+            EXPECT_TRUE(kSystemDlls.count(dll)) << "imports " << dll;
+            ++imports;
+        } else if (std::regex_search(line, match, addressLine)) {
+            addressOf[match[1]] = match[2];
+        } else if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
+            inNames = true;
+        } else if (inNames && std::regex_search(line, match, nameLine)) {
+            exports[match[2]] = match[1];
+        } else if (inNames && line.empty()) {
+            inNames = false;
+        }
+    }
+    EXPECT_GT(imports, 0);
+    ASSERT_TRUE(exports.count("VSTPluginMain") && exports.count("main")) << dump.out;
+    EXPECT_EQ(addressOf[exports["VSTPluginMain"]], addressOf[exports["main"]]);
+    EXPECT_FALSE(addressOf[exports["main"]].empty());
+}
+
+TEST_F(SystemTest, InfoOnDllUnderWineMatchesSoNatively)
+{
+    SKIP_WITHOUT_WIN_BUILD();
+    const std::vector<std::string> kParams = {"--param", "0=0.5", "--param", "5=0.8", "--param", "6=0.3"};
+    CRun native = nativeHost(joined({"info", MK_PLUGIN_PATH}, kParams));
+    CRun wine = wineHost(joined({"info", kWinPlugin}, kParams));
+    ASSERT_EQ(native.status, 0) << describe(native);
+    ASSERT_EQ(wine.status, 0) << describe(wine);
+    auto withoutPath = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+    EXPECT_EQ(withoutPath(wine.out), withoutPath(native.out));
+    EXPECT_NE(native.out.find("unique ID: QZMK (0x515a4d4b)"), std::string::npos) << native.out;
+}
+
+struct CRenderSetting {
+    const char* name;
+    std::vector<std::string> params;
+};
+
+const CRenderSetting kRenderSettings[] = {
+    {"start-up", {}},
+    {"valve", {"--param", "0=1"}},
+    {"clear", {"--param", "0=0.5"}},
+    {"off", {"--param", "0=0"}},
+    {"heavy", {"--param", "5=0.8", "--param", "6=0.3"}},
+    {"fast and hard", {"--param", "0=1", "--param", "2=1", "--param", "4=0", "--param", "5=1", "--param", "6=0.6"}},
+    {"slow and gentle", {"--param", "0=0.5", "--param", "2=0", "--param", "4=1", "--param", "5=0.3"}},
+};
+
+TEST_F(SystemTest, DllUnderWineRendersLikeSoNatively)
+{
+    SKIP_WITHOUT_WIN_BUILD();
+    struct {
+        const char* precision;
+        std::vector<std::string> options;
+        double tolerance;
+    } const kPrecisions[] = {
+        {"64-bit", {"--double", "--out-format", "f64"}, 1e-9},
+        {"32-bit", {"--out-format", "f64"}, 1e-6},
+    };
+    for (const auto& precision : kPrecisions)
+        for (const CRenderSetting& setting : kRenderSettings) {
+            SCOPED_TRACE(std::string(precision.precision) + " " + setting.name);
+            std::vector<std::string> options = joined(precision.options, setting.params);
+            CRun native = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("native.wav")}, options));
+            CRun wine = wineHost(joined({"render", kWinPlugin, signal, file("wine.wav")}, options));
+            ASSERT_EQ(native.status, 0) << describe(native);
+            ASSERT_EQ(wine.status, 0) << describe(wine);
+            CAudioData a = readWav(file("native.wav")), b = readWav(file("wine.wav"));
+            EXPECT_EQ(a.frames(), 3u * 44100u);
+            EXPECT_TRUE(allFinite(a));
+            EXPECT_LE(maxDifference(a, b), precision.tolerance);
+        }
+}
+
+// --- call sequences real hosts send, and the unusual ones ---------------------------------
+
+TEST_F(SystemTest, PluginRendersTheSameWhateverTheBlockPattern)
+{
+    for (const char* precision : {"32", "64"}) {
+        std::vector<std::string> base = {"--out-format", "f64", "--param", "5=0.8", "--param", "6=0.3"};
+        if (std::string(precision) == "64")
+            base.push_back("--double");
+        CRun reference = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("reference.wav")}, base));
+        ASSERT_EQ(reference.status, 0) << describe(reference);
+        CAudioData expected = readWav(file("reference.wav"));
+        const std::vector<std::string> kVariants[] = {
+            {"--blocks", "0,1,17,512,0,64,4096"}, {"--random-blocks", "700:7"},  {"--block", "1"},
+            {"--announce-block", "0", "--blocks", "0,300"},                      {"--in-place"},
+            {"--no-time"},                        {"--announce-block", "64", "--block", "2048"},
+        };
+        for (const auto& variant : kVariants) {
+            SCOPED_TRACE(std::string(precision) + "-bit " + variant[0] + " " + (variant.size() > 1 ? variant[1] : ""));
+            CRun result = nativeHost(joined(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, base), variant));
+            ASSERT_EQ(result.status, 0) << describe(result);
+            EXPECT_LE(maxDifference(readWav(file("out.wav")), expected), 1e-12);
+        }
+    }
+}
+
+TEST_F(SystemTest, PluginSurvivesUnusualHostBehaviour)
+{
+    struct {
+        std::vector<std::string> options;
+        size_t outputChannels;
+    } const kCases[] = {
+        {{"--no-resume"}, 2},
+        {{"--no-resume", "--double"}, 2},
+        {{"--pin1-disconnected"}, 2},
+        {{"--pin1-disconnected", "--double", "--in-place"}, 2},
+        {{"--speakers", "1:1"}, 1},
+        {{"--speakers", "1:2"}, 2},
+        {{"--speakers", "2:1"}, 1},
+        {{"--speakers", "mono", "--double"}, 1},
+        {{"--sample-rate", "96000", "--random-blocks", "300:3"}, 2},
+        {{"--sample-rate", "8000", "--announce-block", "0"}, 2},
+    };
+    for (const auto& c : kCases) {
+        std::string label;
+        for (const auto& option : c.options)
+            label += option + " ";
+        SCOPED_TRACE(label);
+        CRun result =
+            nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav"), "--param", "5=0.8"}, c.options));
+        ASSERT_EQ(result.status, 0) << describe(result);
+        CAudioData out = readWav(file("out.wav"));
+        EXPECT_EQ(out.channels.size(), c.outputChannels);
+        EXPECT_EQ(out.frames(), 3u * 44100u);
+        EXPECT_TRUE(allFinite(out));
+        EXPECT_GT(rmsDb(out), -40.0);
+        EXPECT_EQ(result.err.find("non-finite"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(SystemTest, MeterCsvHasOneRowPerWindowAndConsistentGain)
+{
+    CRun result = nativeHost({"render", MK_PLUGIN_PATH, signal, file("out.wav"), "--param", "5=0.8", "--meter-csv",
+                              file("meter.csv")});
+    ASSERT_EQ(result.status, 0) << describe(result);
+    std::istringstream csv(readText(file("meter.csv")));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "time_s,input_dbfs,output_dbfs,gain_change_db");
+    size_t rows = 0;
+    while (std::getline(csv, line)) {
+        double time, in, out, gain;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf,%lf", &time, &in, &out, &gain), 4) << line;
+        EXPECT_NEAR(time, 0.01 * (double)rows, 1e-4);
+        EXPECT_NEAR(gain, out - in, 0.0015) << line;
+        EXPECT_LE(in, 0.0);
+        ++rows;
+    }
+    EXPECT_EQ(rows, 300u);
+}
+
+// --- third-party plug-ins and hosts -------------------------------------------------------
+
+TEST_F(SystemTest, HostRendersThroughDebianCompressors)
+{
+    struct {
+        std::string path;
+        std::string package;
+        std::vector<std::string> params;  // threshold -24 dB, ratio 4:1
+    } const kPeers[] = {
+        {kZamCompX2, "zam-plugins", {"--param", "Threshold=0.7", "--param", "Ratio=0.157894737"}},
+        {kLspCompressor, "lsp-plugins-vst", {"--param", "al=0.6", "--param", "cr=0.301029996"}},
+    };
+    CAudioData input = readWav(signal);
+    for (const auto& peer : kPeers) {
+        SCOPED_TRACE(peer.path);
+        ASSERT_TRUE(fs::exists(peer.path)) << "install the Debian package " << peer.package;
+        for (const char* block : {"512", "64"}) {
+            CRun result = nativeHost(joined({"render", peer.path, signal, file("out.wav"), "--block", block}, peer.params));
+            ASSERT_EQ(result.status, 0) << describe(result);
+            CAudioData out = readWav(file("out.wav"));
+            ASSERT_EQ(out.channels.size(), 2u);
+            EXPECT_EQ(out.frames(), input.frames());
+            EXPECT_TRUE(allFinite(out));
+            EXPECT_GT(rmsDb(out), -40.0);
+            // Compressing at -24 dB, 4:1 takes several dB off this signal.
+            EXPECT_LT(rmsDb(out), rmsDb(input) - 3.0);
+            EXPECT_GT(maxDifference(out, input), 0.05);
+        }
+    }
+}
+
+TEST_F(SystemTest, ArdourScansOurPlugin)
+{
+    std::string scanner = kArdourDir + "/ardour-vst-scanner";
+    ASSERT_TRUE(fs::exists(scanner)) << "install the Debian package ardour";
+    std::string home = (dir / "home").string();
+    fs::create_directories(home);
+    std::string environment = "env LD_LIBRARY_PATH=" + shellQuoted(kArdourDir) + " HOME=" + shellQuoted(home) +
+                              " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") + " XDG_CACHE_HOME=" +
+                              shellQuoted(home + "/cache") + " XDG_DATA_HOME=" + shellQuoted(home + "/data");
+    CRun scan = run({"timeout", "120", scanner, "-f", "-v", MK_PLUGIN_PATH}, environment);
+    ASSERT_EQ(scan.status, 0) << describe(scan);
+    std::string report = scan.out + scan.err;
+    std::smatch info;
+    ASSERT_TRUE(std::regex_search(report, info, std::regex("<VST2Info [^>]*>"))) << report;
+    std::string record = info.str();
+    for (const std::string& attribute : {std::string("id=\"") + std::to_string(0x515A4D4B) + "\"",
+                                         std::string("name=\"ZRK mossKeel\""), std::string("n_inputs=\"2\""),
+                                         std::string("n_outputs=\"2\""), std::string("can_process_replace=\"1\"")})
+        EXPECT_NE(record.find(attribute), std::string::npos) << attribute << " in " << record;
+}
