@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Main job: builds both targets, shows the plug-in in our host (mkhost), renders a
+# Main job: installs the Debian packages it needs, builds both targets, shows the plug-in in our host (mkhost), renders a
 # generated music-like signal through it with the start-up settings and a heavier
 # setting, and plots input level, output level and gain change over time.
 # Results: build/demo/{signal,default,heavy}.wav, *.csv and levels.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
 bash scripts/build.sh
 host=build/native/host/mkhost
 plugin=build/native/shell/mossKeel.so

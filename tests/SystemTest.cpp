@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -73,10 +72,10 @@ CRun run(const std::vector<std::string>& command, const std::string& environment
     return result;
 }
 
-CRun nativeHost(std::vector<std::string> args)
+CRun nativeHost(std::vector<std::string> args, const std::string& environment = "")
 {
     args.insert(args.begin(), MK_HOST_PATH);
-    return run(args);
+    return run(args, environment);
 }
 
 CRun wineHost(std::vector<std::string> args)
@@ -260,26 +259,27 @@ TEST_F(SystemTest, DllImportsOnlySystemDllsAndExportsBothEntriesAtOneAddress)
     const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll",  "advapi32.dll",
                                                "comdlg32.dll", "msvcrt.dll", "shell32.dll", "ole32.dll",
                                                "comctl32.dll", "msimg32.dll", "winmm.dll"};
-    std::smatch match;
-    std::regex importLine(R"(DLL Name: (\S+))"), addressLine(R"(\[\s*(\d+)\] \+base\[\s*\d+\] ([0-9a-f]+) Export RVA)"),
-        nameLine(R"(^\s*\[\s*(\d+)\] (\w+)\s*$)");
-    std::map<std::string, std::string> addressOf;  // ordinal index -> RVA
-    std::map<std::string, std::string> exports;    // name -> ordinal index
+    std::map<int, std::string> addressOf;  // export ordinal index -> RVA
+    std::map<std::string, int> exports;    // name -> export ordinal index
     int imports = 0;
     bool inNames = false;
     std::istringstream lines(dump.out);
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, match, importLine)) {
-            std::string dll = match[1];
+        int index = 0;
+        char word[256] = {};
+        size_t importAt = line.find("DLL Name: ");
+        if (importAt != std::string::npos) {
+            std::string dll = line.substr(importAt + 10);
             std::transform(dll.begin(), dll.end(), dll.begin(), ::tolower);
             EXPECT_TRUE(kSystemDlls.count(dll)) << "imports " << dll;
             ++imports;
-        } else if (std::regex_search(line, match, addressLine)) {
-            addressOf[match[1]] = match[2];
+        } else if (line.find("Export RVA") != std::string::npos &&
+                   std::sscanf(line.c_str(), " [%d] +base[%*d] %255s", &index, word) == 2) {
+            addressOf[index] = word;
         } else if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
             inNames = true;
-        } else if (inNames && std::regex_search(line, match, nameLine)) {
-            exports[match[2]] = match[1];
+        } else if (inNames && std::sscanf(line.c_str(), " [%d] %255s", &index, word) == 2) {
+            exports[word] = index;
         } else if (inNames && line.empty()) {
             inNames = false;
         }
@@ -441,7 +441,9 @@ TEST_F(SystemTest, HostRendersThroughDebianCompressors)
         SCOPED_TRACE(peer.path);
         ASSERT_TRUE(fs::exists(peer.path)) << "install the Debian package " << peer.package;
         for (const char* block : {"512", "64"}) {
-            CRun result = nativeHost(joined({"render", peer.path, signal, file("out.wav"), "--block", block}, peer.params));
+            // In a sanitizer build the host would report the peers' own leaks as failures.
+            CRun result = nativeHost(joined({"render", peer.path, signal, file("out.wav"), "--block", block}, peer.params),
+                                     "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"");
             ASSERT_EQ(result.status, 0) << describe(result);
             CAudioData out = readWav(file("out.wav"));
             ASSERT_EQ(out.channels.size(), 2u);
@@ -457,6 +459,8 @@ TEST_F(SystemTest, HostRendersThroughDebianCompressors)
 
 TEST_F(SystemTest, ArdourScansOurPlugin)
 {
+    if (MK_SANITIZED)
+        GTEST_SKIP() << "a sanitizer build of the plug-in loads only into programs built with the sanitizer";
     std::string scanner = kArdourDir + "/ardour-vst-scanner";
     ASSERT_TRUE(fs::exists(scanner)) << "install the Debian package ardour";
     std::string home = (dir / "home").string();
@@ -467,9 +471,9 @@ TEST_F(SystemTest, ArdourScansOurPlugin)
     CRun scan = run({"timeout", "120", scanner, "-f", "-v", MK_PLUGIN_PATH}, environment);
     ASSERT_EQ(scan.status, 0) << describe(scan);
     std::string report = scan.out + scan.err;
-    std::smatch info;
-    ASSERT_TRUE(std::regex_search(report, info, std::regex("<VST2Info [^>]*>"))) << report;
-    std::string record = info.str();
+    size_t begin = report.find("<VST2Info "), end = report.find('>', begin);
+    ASSERT_NE(end, std::string::npos) << report;
+    std::string record = report.substr(begin, end - begin);
     for (const std::string& attribute : {std::string("id=\"") + std::to_string(0x515A4D4B) + "\"",
                                          std::string("name=\"ZRK mossKeel\""), std::string("n_inputs=\"2\""),
                                          std::string("n_outputs=\"2\""), std::string("can_process_replace=\"1\"")})
