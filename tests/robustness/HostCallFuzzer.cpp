@@ -1,5 +1,7 @@
 #include "tests/robustness/HostCallFuzzer.h"
 
+#include "tests/robustness/FuzzRandom.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <random>
 #include <vector>
 
 void FuzzFigures::add(const FuzzFigures& other)
@@ -83,24 +84,6 @@ private:
     std::vector<unsigned char> bytes;
 };
 
-class CRandom {
-public:
-    explicit CRandom(uint64_t seed) : engine(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    uint64_t next() { return engine(); }
-    // Inclusive range.
-    int64_t range(int64_t low, int64_t high) { return low + (int64_t)(next() % (uint64_t)(high - low + 1)); }
-    double unit() { return (double)(next() >> 11) * (1.0 / 9007199254740992.0); }
-    bool chance(double probability) { return unit() < probability; }
-    template <typename T, size_t N>
-    T pick(const T (&items)[N])
-    {
-        return items[next() % N];
-    }
-
-private:
-    std::mt19937_64 engine;
-};
-
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
@@ -117,7 +100,7 @@ const char* const kCanDoTexts[] = {"offline",      "plugAsChannelInsert", "mixDr
                                    "2in1out",      "",                    "plugAsSend",   "hasCockosExtensions",
                                    "receiveVstTimeInfo", "1in2out\t",     "2IN2OUT"};
 
-std::string randomText(CRandom& random)
+std::string randomText(CFuzzRandom& random)
 {
     static const size_t kLengths[] = {0, 1, 5, 8, 9, 11, 23, 24, 25, 31, 32, 33, 63, 64, 65, 100, 255, 1000};
     size_t length = random.chance(0.5) ? (size_t)random.range(0, 40) : random.pick(kLengths);
@@ -184,7 +167,7 @@ private:
     Instance* findInstance(AEffect* effect);
 
     PluginEntryProc entry;
-    CRandom random;
+    CFuzzRandom random;
     bool trace;
     FuzzFigures& figures;
     std::vector<std::unique_ptr<Instance>> instances;
@@ -354,12 +337,12 @@ void CSession::checkTextAnswer(const char* what, const CCanaryBuffer& buffer, si
         fault(figures.badAnswers, "%s left no terminator within %zu bytes", what, limit);
 }
 
-VstInt32 pickIndex(CRandom& random, VstInt32 count)
+VstInt32 pickIndex(CFuzzRandom& random, VstInt32 count)
 {
     return random.chance(0.75) ? (VstInt32)random.range(0, count - 1) : random.pick(kOddIndices);
 }
 
-VstIntPtr pickValue(CRandom& random)
+VstIntPtr pickValue(CFuzzRandom& random)
 {
     static const VstIntPtr kValues[] = {0, 1, 2, -1, 32, 33, 100, INT_MAX, INT_MIN, (VstIntPtr)1 << 40};
     return random.chance(0.5) ? (VstIntPtr)random.range(-2, 40) : random.pick(kValues);
