@@ -26,9 +26,9 @@ bool CPresetSystemEffect::isProgramIndex(VstInt32 index) const
 
 void CPresetSystemEffect::setParameter(VstInt32 index, float value)
 {
-    if (!programs || index < 0 || index >= kProgramValueCount || recallInProgress)
+    if (!programs || index < 0 || index >= kProgramValueCount || recallInProgress.load(std::memory_order_relaxed))
         return;
-    programs[selectedProgram].setValue(index, value);
+    programs[selectedProgram.load(std::memory_order_relaxed)].setValue(index, value);
     programs[0].setValue(index, value);
 }
 
@@ -61,7 +61,7 @@ bool CPresetSystemEffect::getProgramNameIndexed(VstInt32 category, VstInt32 inde
     return true;
 }
 
-VstInt32 CPresetSystemEffect::getSelectedProgram() { return selectedProgram; }
+VstInt32 CPresetSystemEffect::getSelectedProgram() { return selectedProgram.load(std::memory_order_relaxed); }
 
 void CPresetSystemEffect::changeProgramName(const char* name)
 {
@@ -86,7 +86,7 @@ void CPresetSystemEffect::editorProgramNameChanged(const char* name)
 void CPresetSystemEffect::renameSelectedAndCurrent(const char* name)
 {
     // setName keeps at most the first 24 characters.
-    programs[selectedProgram].setName(name);
+    programs[selectedProgram.load(std::memory_order_relaxed)].setName(name);
     programs[0].setName(name);
 }
 
@@ -94,8 +94,8 @@ void CPresetSystemEffect::recallProgram(VstInt32 index)
 {
     if (!isProgramIndex(index))
         return;
-    recallInProgress = true;
-    selectedProgram = index;
+    recallInProgress.store(true, std::memory_order_relaxed);
+    selectedProgram.store(index, std::memory_order_relaxed);
     CProgram& recalled = programs[index];
     for (VstInt32 p = 0; p < kProgramValueCount; ++p) {
         const float value = recalled.getValue(p);
@@ -105,7 +105,7 @@ void CPresetSystemEffect::recallProgram(VstInt32 index)
     char name[kProgramNameLength + 1];
     recalled.getName(name);
     programs[0].setName(name);
-    recallInProgress = false;
+    recallInProgress.store(false, std::memory_order_relaxed);
     updateDisplay();
 }
 

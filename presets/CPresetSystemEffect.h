@@ -7,6 +7,8 @@
 #include "presets/PresetSystemView.h"
 #include "vst/AudioEffect.h"
 
+#include <atomic>
+
 constexpr int kNumPrograms = 33;
 
 class CPresetSystemEffect : public AudioEffectX {
@@ -42,8 +44,9 @@ public:
     PresetSystemView* getPresetSystemView() const { return presetView; }
 
     CProgram* programs = nullptr;  // the bank, kNumPrograms records
-    VstInt32 selectedProgram = 0;
-    bool recallInProgress = false;
+    // Read by setParameter on the host's parameter thread while the editor's thread recalls programs.
+    std::atomic<VstInt32> selectedProgram{0};
+    std::atomic<bool> recallInProgress{false};
 
 protected:
     bool isProgramIndex(VstInt32 index) const;

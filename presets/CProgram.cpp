@@ -3,12 +3,26 @@
 #include <cmath>
 #include <cstring>
 
-CProgram::CProgram() : name{}, values{}
+CProgram::CProgram() : name{}
 {
     setName("init");
-    values[0] = 1.0f;
-    values[4] = 0.5f;
-    values[5] = 0.5f;
+    for (auto& value : values)
+        value.store(0.0f, std::memory_order_relaxed);
+    values[0].store(1.0f, std::memory_order_relaxed);
+    values[4].store(0.5f, std::memory_order_relaxed);
+    values[5].store(0.5f, std::memory_order_relaxed);
+}
+
+CProgram::CProgram(const CProgram& other) : name{} { *this = other; }
+
+CProgram& CProgram::operator=(const CProgram& other)
+{
+    if (this != &other) {
+        std::memcpy(name, other.name, sizeof name);
+        for (int p = 0; p < kProgramValueCount; ++p)
+            values[p].store(other.values[p].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+    return *this;
 }
 
 void CProgram::setName(const char* text)
@@ -31,14 +45,14 @@ void CProgram::setValue(int32_t index, float value)
 {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kProgramValueCount))
         return;
-    values[index] = clampNormalised(value);
+    values[index].store(clampNormalised(value), std::memory_order_relaxed);
 }
 
 float CProgram::getValue(int32_t index)
 {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kProgramValueCount))
         return -1.0f;
-    return values[index];
+    return values[index].load(std::memory_order_relaxed);
 }
 
 float clampNormalised(float value)

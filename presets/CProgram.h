@@ -1,6 +1,7 @@
 // One program: a name of at most 24 characters and the twelve normalised values.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int kProgramNameLength = 24;
@@ -12,6 +13,8 @@ float clampNormalised(float value);
 class CProgram {
 public:
     CProgram();
+    CProgram(const CProgram& other);
+    CProgram& operator=(const CProgram& other);
     virtual ~CProgram() = default;
     // Clears all 25 bytes, then keeps the first 24 characters.
     virtual void setName(const char* text);
@@ -24,5 +27,6 @@ public:
 
 private:
     char name[kProgramNameLength + 1];
-    float values[kProgramValueCount];
+    // Written by the host's parameter thread and by program changes on the editor's thread.
+    std::atomic<float> values[kProgramValueCount];
 };
