@@ -2,12 +2,15 @@
 // The run is split into slices so that CTest runs them in parallel; MK_HOSTFUZZ_SEQUENCES sets
 // the total (the long run uses mk_hostfuzz instead).
 #include "tests/robustness/HostCallFuzzer.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
+
+CScratchConfig scratchConfig;
 
 constexpr int kSlices = 8;
 constexpr uint64_t kDefaultSequences = 2000;

@@ -2,12 +2,15 @@
 // (MK_FILEFUZZ_FILES sets the count; the long run uses mk_filefuzz).
 #include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/PresetFileFuzzer.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 namespace {
+
+CScratchConfig scratchConfig;
 
 uint64_t fileCount()
 {

@@ -3,6 +3,7 @@
 // editor's idle routine reads the meter. Run under ThreadSanitizer (label "threads") it must
 // report nothing; natively it must keep the audio finite and the parameters in range.
 #include "shell/AutoComp.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+CScratchConfig scratchConfig;
 
 std::atomic<int> automateMessages{0};
 

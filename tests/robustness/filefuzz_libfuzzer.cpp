@@ -1,9 +1,12 @@
 // libFuzzer target (clang, MK_LIBFUZZER): every input goes to the bank loader and then to the
 // preset loader; a broken rule aborts, so libFuzzer keeps the input as a crash file.
 #include "tests/robustness/PresetFileFuzzer.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+static CScratchConfig scratchConfig;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

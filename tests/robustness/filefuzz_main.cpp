@@ -6,6 +6,7 @@
 // sanitizer report is counted with the seed of the file that caused it.
 #include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/PresetFileFuzzer.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -18,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+CScratchConfig scratchConfig;
 
 constexpr int kMaxJobs = 64;
 

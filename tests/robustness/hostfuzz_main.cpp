@@ -4,6 +4,7 @@
 // Workers are forked so that a crash or a sanitizer report ends one worker, is counted with the
 // seed that caused it, and the run goes on with the next seed.
 #include "tests/robustness/HostCallFuzzer.h"
+#include "tests/robustness/ScratchConfig.h"
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -21,6 +22,8 @@
 #endif
 
 namespace {
+
+CScratchConfig scratchConfig;
 
 constexpr int kMaxJobs = 64;
 constexpr int kMaxReportedSeeds = 20;
