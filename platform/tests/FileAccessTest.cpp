@@ -1,0 +1,104 @@
+// Whole-file reads and atomic writes of the platform layer, on real files of either OS.
+#include "platform/FileDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class FileAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string unique = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        directory = fs::temp_directory_path() / ("mk-file-access-" + unique + "-" + std::to_string(rand()));
+        fs::create_directories(directory);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(directory, ignored);
+    }
+    std::string path(const std::string& name) const { return (directory / name).string(); }
+    std::set<std::string> files() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    static Bytes contents(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path directory;
+};
+
+}  // namespace
+
+TEST_F(FileAccessTest, AtomicWriteCreatesAndReplacesLeavingNoTemporaryFile)
+{
+    const Bytes first(2381, 0x11);
+    const Bytes second = {1, 2, 3};
+    ASSERT_TRUE(platform::writeFileAtomically(path("bank.zrb").c_str(), first.data(), first.size()));
+    EXPECT_EQ(contents(path("bank.zrb")), first);
+    ASSERT_TRUE(platform::writeFileAtomically(path("bank.zrb").c_str(), second.data(), second.size()));
+    EXPECT_EQ(contents(path("bank.zrb")), second);
+    EXPECT_EQ(files(), std::set<std::string>{"bank.zrb"});
+}
+
+TEST_F(FileAccessTest, FailedWriteKeepsTheTargetAndLeavesNoTemporaryFile)
+{
+    // A target that is a directory with files in it cannot be replaced by a file.
+    fs::create_directories(directory / "taken.zrb");
+    std::ofstream(path("taken.zrb") + "/inside") << "keep";
+    const Bytes data(77, 0x22);
+    EXPECT_FALSE(platform::writeFileAtomically(path("taken.zrb").c_str(), data.data(), data.size()));
+    EXPECT_TRUE(fs::is_directory(directory / "taken.zrb"));
+    EXPECT_EQ(files(), std::set<std::string>{"taken.zrb"});
+    // A folder that does not exist.
+    EXPECT_FALSE(platform::writeFileAtomically(path("missing/x.zrk").c_str(), data.data(), data.size()));
+    EXPECT_EQ(files(), std::set<std::string>{"taken.zrb"});
+}
+
+TEST_F(FileAccessTest, ReadsTheLeadingBytesAndTheTrueLength)
+{
+    Bytes data(5000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 7);
+    std::ofstream(path("long.bin"), std::ios::binary).write(reinterpret_cast<const char*>(data.data()), 5000);
+    Bytes head;
+    uint64_t size = 0;
+    ASSERT_TRUE(platform::readFileHead(path("long.bin").c_str(), 4325, head, size));
+    EXPECT_EQ(size, 5000u);
+    EXPECT_EQ(head, Bytes(data.begin(), data.begin() + 4325));
+    ASSERT_TRUE(platform::readFileHead(path("long.bin").c_str(), 10000, head, size));
+    EXPECT_EQ(head, data);
+
+    std::ofstream(path("empty.bin"), std::ios::binary).flush();
+    ASSERT_TRUE(platform::readFileHead(path("empty.bin").c_str(), 100, head, size));
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(head.empty());
+    EXPECT_FALSE(platform::readFileHead(path("none.bin").c_str(), 100, head, size));
+    EXPECT_FALSE(platform::readFileHead(directory.string().c_str(), 100, head, size)) << "a folder is no file";
+}
+
+TEST(CurrentDirectoryTest, FitsOrIsEmpty)
+{
+    char text[platform::kMaxPathLength];
+    platform::getCurrentDirectory(text, sizeof text);
+    EXPECT_EQ(fs::path(text), fs::current_path());
+    char tiny[2] = {'x', 'x'};
+    platform::getCurrentDirectory(tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "");
+}
