@@ -20,8 +20,13 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     canProcessReplacing();
     canDoubleReplacing();
     setUniqueID(identity::kUniqueId);
-    // The engine starts with the settings of program 0, passed through setParameter.
-    setProgram(0);
+
+    // The engine values, from the first program (the table's values while the bank is empty).
+    CProgram* first = getProgramRecord(0);
+    for (VstInt32 index = 0; index < kNumParams; ++index)
+        setParameter(index, first ? first->getValue(index) : kParameterTable[index].valueAtConstruction);
+    // (the editor object is created here)
+    suspend();
     // Last, once everything else exists.
     meterSettings = prefs::loadMeterSettings(settings::settingsStore());
 }
@@ -109,16 +114,13 @@ void AutoComp::processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFram
     // Both questions are asked on every block, before the routing flags are looked at.
     const bool secondInputConnected = isInputConnected(1);
     const bool secondOutputConnected = isOutputConnected(1);
+    if (sampleFrames <= 0 || !inputs || !outputs || !inputs[0] || !outputs[0])
+        return;
     Sample* in1 = inputs[0];
     Sample* out1 = outputs[0];
     Sample* in2 = secondInputConnected && useSecondInput && inputs[1] ? inputs[1] : in1;
     Sample* out2 = secondOutputConnected && useSecondOutput && outputs[1] ? outputs[1] : out1;
-    for (VstInt32 i = 0; i < sampleFrames; ++i) {
-        const Sample u1 = in1[i];
-        const Sample u2 = in2[i];
-        out1[i] = u1;
-        out2[i] = u2;
-    }
+    engine.process(in1, in2, out1, out2, sampleFrames);
 }
 
 void AutoComp::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)

@@ -3,7 +3,11 @@
 #pragma once
 
 #include "prefs/MeterPreferences.h"
+#include "engine/CCompressorEngine.h"
+#include "params/Parameters.h"
 #include "presets/CPresetSystemEffect.h"
+
+#include <atomic>
 
 class AutoComp : public CPresetSystemEffect {
 public:
@@ -55,8 +59,13 @@ public:
     bool useSecondInput = true;
     bool useSecondOutput = true;
 
+    // The compressor; its engine values are set by setParameter.
+    CCompressorEngine engine;
+
 private:
     prefs::MeterSettings meterSettings;
+    // The last normalised value received per parameter (0..1); any thread writes them.
+    std::atomic<float> parameterValue[kNumParams] = {};
 
     template <typename Sample>
     void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);

@@ -1,17 +1,92 @@
 #include "shell/AutoComp.h"
 
-// Placeholder bodies until the parameter set lands.
+#include <cstring>
 
-void AutoComp::setParameter(VstInt32 index, float value) { CPresetSystemEffect::setParameter(index, value); }
-float AutoComp::getParameter(VstInt32) { return 0.0f; }
-void AutoComp::getParameterName(VstInt32, char* text) { vstCopyString(text, " ", kVstMaxParamStrLen); }
+namespace {
+constexpr auto kRelaxed = std::memory_order_relaxed;
+// Names are written in full ("Compression" is 11 characters): hosts pass buffers larger than
+// the nominal 8 characters.
+constexpr size_t kMaxNameLength = 31;
+}  // namespace
+
+void AutoComp::setParameter(VstInt32 index, float value)
+{
+    if (index >= kNumParams)
+        return;
+    const float clamped = clampParameterValue(value);
+    const ParameterInfo* info = parameterInfo(index);
+    if (!info)
+        return;  // a negative index changes nothing
+    parameterValue[index].store(clamped, kRelaxed);
+    if (info->toEngine) {
+        const double engineValue = info->toEngine(clamped);
+        switch (info->target) {
+        case EngineValue::processMode:
+            engine.processMode.store(static_cast<int32_t>(engineValue), kRelaxed);
+            break;
+        case EngineValue::curveIndex:
+            engine.curveIndex.store(static_cast<int32_t>(engineValue), kRelaxed);
+            break;
+        case EngineValue::releaseScale:
+            engine.releaseScale.store(engineValue, kRelaxed);
+            break;
+        case EngineValue::driveTarget:
+            engine.driveTarget.store(engineValue, kRelaxed);
+            break;
+        case EngineValue::outputGainTarget:
+            engine.outputGainTarget.store(engineValue, kRelaxed);
+            break;
+        case EngineValue::none:
+            break;
+        }
+    }
+    // Into the selected program and program 0 (unless a program is being applied).
+    CPresetSystemEffect::setParameter(index, clamped);
+    // (the editor is told here, so that the control with this tag follows)
+}
+
+float AutoComp::getParameter(VstInt32 index)
+{
+    if (!parameterInfo(index))
+        return 0.0f;
+    return clampParameterValue(parameterValue[index].load(kRelaxed));
+}
+
+void AutoComp::getParameterName(VstInt32 index, char* text)
+{
+    const ParameterInfo* info = parameterInfo(index);
+    vstCopyString(text, info ? info->name : " ", kMaxNameLength);
+}
+
 void AutoComp::getParameterLabel(VstInt32, char* text) { vstCopyString(text, " ", kVstMaxParamStrLen); }
-void AutoComp::getParameterDisplay(VstInt32, char* text) { vstCopyString(text, " ", kVstMaxParamStrLen); }
-void AutoComp::suspend() {}
-void AutoComp::resume() { AudioEffectX::resume(); }
+
+void AutoComp::getParameterDisplay(VstInt32 index, char* text)
+{
+    const ParameterInfo* info = parameterInfo(index);
+    if (!info) {
+        vstCopyString(text, " ", kVstMaxParamStrLen);
+        return;
+    }
+    info->display(parameterValue[index].load(kRelaxed), text);
+}
+
+void AutoComp::suspend()
+{
+    engine.suspend();
+    // (the editor is told here to put its meter at rest)
+}
+
+void AutoComp::resume()
+{
+    AudioEffectX::resume();
+    engine.resume(getSampleRate());
+    setProgram(curProgram);
+}
+
 void AutoComp::setSampleRate(float rate)
 {
     AudioEffectX::setSampleRate(rate);
     setInitialDelay(0);
 }
-double AutoComp::getMeterGain() { return 1.0; }
+
+double AutoComp::getMeterGain() { return engine.getMeterGain(); }

@@ -1,0 +1,96 @@
+// The compressor: an opto-cell style feed-forward compressor with a stereo-linked power
+// detector, a valve shaper and a smoothed gain for the meter. No host types: the shell hands
+// it plain channel buffers.
+#pragma once
+
+#include "engine/CFilterSection.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CCompressorEngine {
+public:
+    static constexpr int32_t kOff = 0;
+    static constexpr int32_t kClear = 1;
+    static constexpr int32_t kValve = 2;
+
+    // Seeds the noise, creates the six sections at 44100 Hz and puts the meter at rest. The
+    // owner sets the engine values and then calls suspend.
+    CCompressorEngine();
+
+    // Glides jump to their targets, sections are redesigned and cleared, the envelope and the
+    // meter return to rest.
+    void suspend();
+    // Retunes the sections to the host's rate (the detector keeps 44100 Hz outside
+    // 20000..200000 Hz) and clears them. The owner re-applies its program afterwards.
+    void resume(double hostSampleRate);
+
+    // One block of frames: Off mode passes the input through; otherwise processBlock. Channel 2
+    // may share buffers with channel 1 and outputs may share memory with inputs. Frame counts
+    // of 0 or less process nothing.
+    void process(const float* in1, const float* in2, float* out1, float* out2, int32_t frames);
+    void process(const double* in1, const double* in2, double* out1, double* out2, int32_t frames);
+
+    // The smoothed gain factor the meter shows; 1.0 means no gain reduction.
+    double getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
+
+    // --- engine values: written by the parameter set on any thread, read on every sample
+    std::atomic<int32_t> processMode{kClear};
+    std::atomic<int32_t> curveIndex{0};
+    std::atomic<double> releaseScale{0.05};
+    std::atomic<double> driveTarget{1.0};
+    std::atomic<double> outputGainTarget{1.0};
+
+    // --- state of the per-sample model (audio thread)
+    double driveSmoothed = 1.0;
+    double inverseDrive = 1.0;
+    double outputGainSmoothed = 1.0;
+    double smoothingOffset = 1e-17;
+    // Sections in the order they are created.
+    CFilterSection meterGainFilter{CFilterSection::kLowPass, 2.0, 0.583};
+    uint32_t noiseState1 = 592;
+    uint32_t noiseState2 = 153768;
+    uint32_t noiseState3 = 1526;
+    CFilterSection fastPowerFilter{CFilterSection::kLowPass, 5.0, 0.5};
+    CFilterSection slowPowerFilter{CFilterSection::kLowPass, 20.0, 0.5};
+    CFilterSection optoFilter{CFilterSection::kLowPass, 1.0, 0.1};
+    CFilterSection sideChainFilter1{CFilterSection::kHighPass, 40.0, 0.3};
+    CFilterSection sideChainFilter2{CFilterSection::kHighPass, 40.0, 0.3};
+    double optoLevel = 0.0001;  // power
+    // Written once per sample by the audio thread, read by the editor.
+    std::atomic<double> meterGain{1.0};
+
+    static_assert(std::atomic<double>::is_always_lock_free, "the meter gain must be a plain store");
+
+    // Frames per pass of the block kernel.
+    static constexpr int32_t kChunkFrames = 128;
+
+private:
+    template <typename Sample>
+    void processAny(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    template <typename Sample>
+    void processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    template <typename Sample>
+    void processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    // Sets the meter smoother's state to its rest at gain 1 (the audio is not affected).
+    void primeMeterAtRest();
+    // True when every value the model carries from block to block is finite.
+    bool stateIsFinite() const;
+
+    // Per-chunk working values of the kernel's passes.
+    struct Chunk {
+        double driven1[kChunkFrames];
+        double driven2[kChunkFrames];
+        double power[kChunkFrames];
+        double cutoff[kChunkFrames];
+        double inverseDrive[kChunkFrames];
+        double outputGain[kChunkFrames];
+        double optoA1[kChunkFrames];
+        double optoA2[kChunkFrames];
+        double optoB0[kChunkFrames];
+        double optoB1[kChunkFrames];
+        double level[kChunkFrames];
+        double gain[kChunkFrames];
+    };
+    Chunk chunk;
+};

@@ -1,0 +1,56 @@
+#include "engine/CFilterSection.h"
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+}
+
+CFilterSection::CFilterSection(int32_t type, double frequency, double q) : type(type), frequency(frequency), q(q)
+{
+    design();
+}
+
+void CFilterSection::design()
+{
+    a1 = a2 = b0 = b1 = b2 = 1.0;
+    if (frequency > 0.499 * sampleRate)
+        frequency = 0.499 * sampleRate;
+    const double w = opaque(kTwoPi * frequency / sampleRate);
+    if (type == kHighPass) {
+        // q shrinks toward 0 as the corner approaches half the rate.
+        const double qw = (1.0 - std::pow(frequency / (0.5001 * sampleRate), 6.0)) * q;
+        const double sinW = std::sin(w);
+        const double cosW = std::cos(w);
+        const double alpha = sinW / (2.0 * qw);
+        const double a0 = 1.0 + alpha;
+        a1 = -2.0 * cosW / a0;
+        a2 = (1.0 - alpha) / a0;
+        b0 = (1.0 + cosW) * 0.5 / a0;
+        b1 = -(1.0 + cosW) / a0;
+        b2 = (1.0 + cosW) * 0.5 / a0;
+    } else if (type == kLowPass) {
+        offset = 1e-12;
+        const double qw = (1.0 - std::pow(frequency / (0.50001 * sampleRate), 8.0)) * q;
+        const double sinW = std::sin(w);
+        const double cosW = std::cos(w);
+        const double alpha = sinW / (2.0 * qw);
+        const double a0 = 1.0 + alpha;
+        a1 = -2.0 * cosW / a0;
+        a2 = (1.0 - alpha) / a0;
+        b0 = (1.0 - cosW) * 0.5 / a0;
+        b1 = (1.0 - cosW) / a0;
+        b2 = (1.0 - cosW) * 0.5 / a0;
+    }
+}
+
+void CFilterSection::retuneLowPass(double newFrequency)
+{
+    frequency = newFrequency;
+    const LowPassCoefficients c = retunedLowPass(newFrequency, sampleRate, q);
+    a1 = c.a1;
+    a2 = c.a2;
+    b0 = c.b0;
+    b1 = c.b1;
+    b2 = c.b0;
+}
+
+void CFilterSection::clearState() { x0 = x1 = x2 = y0 = y1 = y2 = 0.0; }

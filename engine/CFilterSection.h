@@ -1,0 +1,112 @@
+// One second-order recursive section (direct form I, Audio EQ Cookbook high-pass and
+// low-pass) with its design parameters, normalised coefficients and state, all in double.
+// Every step adds a tiny offset of alternating sign so that silence never decays into
+// subnormal numbers.
+#pragma once
+
+#include "engine/MathBarrier.h"
+
+#include <cmath>
+#include <cstdint>
+
+// Coefficients of a low-pass retuned to a new corner (the opto cell does this every sample).
+struct LowPassCoefficients {
+    double a1, a2, b0, b1;  // b2 equals b0
+};
+
+// Low-pass coefficients for corner g Hz, limited to 0.001 Hz .. 0.499 of sampleRate, with q
+// as given (not shrunk near half the rate).
+inline LowPassCoefficients retunedLowPass(double g, double sampleRate, double q)
+{
+    if (g < 0.001)
+        g = 0.001;
+    else if (g > 0.499 * sampleRate)
+        g = 0.499 * sampleRate;
+    const double w = opaque(6.283185307179586 * g / sampleRate);
+    const double sinW = std::sin(w);
+    const double cosW = std::cos(w);
+    const double alpha = sinW / (2.0 * q);
+    const double r = 1.0 / (1.0 + alpha);
+    LowPassCoefficients c;
+    c.a2 = (1.0 - alpha) * r;
+    c.a1 = -2.0 * cosW * r;
+    c.b1 = (1.0 - cosW) * r;
+    c.b0 = (1.0 - cosW) * 0.5 * r;
+    return c;
+}
+
+class CFilterSection {
+public:
+    static constexpr int32_t kPassThrough = 0;
+    static constexpr int32_t kHighPass = 1;
+    static constexpr int32_t kLowPass = 8;
+
+    // Tuned for 44100 Hz and designed at once.
+    CFilterSection(int32_t type, double frequency, double q);
+
+    // Coefficients from sampleRate, type, frequency and q; a frequency above 0.499 of the rate
+    // is lowered (the field keeps the lowered value). The state is left alone.
+    void design();
+    // Per-sample low-pass retuning: stores newFrequency as given, designs with a working copy
+    // limited to 0.001 Hz .. 0.499 of the rate and the unshrunk q. Keeps state and offset.
+    void retuneLowPass(double newFrequency);
+    // One step.
+    inline double tick(double x);
+    // Four steps with the input held at x and one flip of the offset.
+    inline double tickHeld4(double x);
+    void clearState();
+
+    // Fields in this order; the engine writes sampleRate, frequency and q, then calls design.
+    double sampleRate = 44100.0;  // Hz
+    int32_t type;
+    double frequency;  // Hz
+    double q;
+    double offset = 1e-14;
+    double a1 = 1.0, a2 = 1.0, b0 = 1.0, b1 = 1.0, b2 = 1.0;  // already divided by a0
+    double x0 = 0.0, x1 = 0.0, x2 = 0.0;  // inputs with offset
+    double y0 = 0.0;  // last output, without offset
+    double y1 = 0.0, y2 = 0.0;  // previous outputs with offset
+};
+
+// The recursion of one step, in the order the coefficients are written; shared by every
+// step so that all paths round alike.
+inline double filterStep(double b0, double b1, double b2, double a1, double a2, double xs, double x1, double x2,
+                         double y1, double y2)
+{
+    return b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+}
+
+inline double CFilterSection::tick(double x)
+{
+    if (type == kPassThrough)
+        return x;
+    offset = -offset;
+    const double xs = x + offset;
+    const double y = filterStep(b0, b1, b2, a1, a2, xs, x1, x2, y1, y2);
+    y2 = y1;
+    x2 = x1;
+    x1 = xs;
+    x0 = xs;
+    y0 = y;
+    y1 = y + offset;
+    return y;
+}
+
+inline double CFilterSection::tickHeld4(double x)
+{
+    if (type == kPassThrough)
+        return x;
+    offset = -offset;
+    const double xs = x + offset;
+    const double s1 = filterStep(b0, b1, b2, a1, a2, xs, x1, x2, y1, y2);
+    const double s2 = filterStep(b0, b1, b2, a1, a2, xs, xs, x1, s1 + offset, y1);
+    const double s3 = filterStep(b0, b1, b2, a1, a2, xs, xs, xs, s2 + offset, s1 + offset);
+    const double s4 = filterStep(b0, b1, b2, a1, a2, xs, xs, xs, s3 + offset, s2 + offset);
+    y2 = s3 + offset;
+    y1 = s4 + offset;
+    y0 = s4;
+    x2 = xs;
+    x1 = xs;
+    x0 = xs;
+    return s4;
+}

@@ -1,0 +1,149 @@
+#include "params/Parameters.h"
+
+#include <cmath>
+#include <cstring>
+
+const char* const kProcessModeNames[3] = {"Off", "Clear", "Valve"};
+const char* const kCurveNames[7] = {"1.2:1", "1.5:1", "2:1", "3:1", "4:1", "6:1", "10:1"};
+
+namespace {
+
+// Truncation toward zero into a 32-bit integer, as every stepped parameter uses it.
+int32_t truncated(double value) { return static_cast<int32_t>(value); }
+
+void writeText(char* text, const char* source)
+{
+    std::strncpy(text, source, kMaxDisplayLength);
+    text[kMaxDisplayLength] = 0;
+}
+
+void displayBlank(float, char* text) { writeText(text, " "); }
+
+void displayProcess(float value, char* text) { writeText(text, kProcessModeNames[processModeFromValue(value)]); }
+
+void displayRatio(float value, char* text) { writeText(text, kCurveNames[curveIndexFromValue(value)]); }
+
+// Time shows halves from 0 to 10.
+void displayTime(float value, char* text)
+{
+    formatTwoDecimals(static_cast<float>(truncated(20.0 * value + 0.5) / 2.0), text);
+}
+
+// Compression shows 40v rounded to quarters, divided by four (0 to 10): not the drive curve.
+void displayCompression(float value, char* text)
+{
+    formatTwoDecimals(static_cast<float>(truncated(40.0 * value + 0.5) / 4.0), text);
+}
+
+// Output shows the make-up gain in dB, in halves from 0 to 30.
+void displayOutput(float value, char* text)
+{
+    formatTwoDecimals(static_cast<float>(truncated(60.0 * value + 0.5) / 2.0), text);
+}
+
+double processModeEngine(float value) { return processModeFromValue(value); }
+double curveIndexEngine(float value) { return curveIndexFromValue(value); }
+
+}  // namespace
+
+int32_t processModeFromValue(float value) { return truncated(2.0 * value + 0.5); }
+
+int32_t curveIndexFromValue(float value) { return truncated(6.0 * value + 0.5); }
+
+double releaseScaleFromValue(float value) { return std::pow(100.0, static_cast<double>(value)) * 0.005; }
+
+// Stepped through a curved index: 41 steps of 1.50515 dB from 1/8 up to 128.
+double driveTargetFromValue(float value)
+{
+    const int32_t k = truncated(std::pow(static_cast<double>(value), 0.7071) * 40.0 + 0.5);
+    return std::pow(1024.0, k / 40.0) * 0.125;
+}
+
+// Half-decibel steps from 0 dB to +30 dB.
+double outputGainTargetFromValue(float value)
+{
+    const int32_t k = truncated(value * 60.0 + 0.5);
+    return std::pow(31.622776601683793, k / 60.0);
+}
+
+const ParameterInfo kParameterTable[kNumParams] = {
+    {kProcess, "Process", " ", EngineValue::processMode, processModeEngine, displayProcess, 1.0f},
+    {1, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {kRatio, "Ratio", " ", EngineValue::curveIndex, curveIndexEngine, displayRatio, 0.5f},
+    {3, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {kTime, "Time", " ", EngineValue::releaseScale, releaseScaleFromValue, displayTime, 0.5f},
+    {kCompression, "Compression", " ", EngineValue::driveTarget, driveTargetFromValue, displayCompression, 0.5f},
+    {kOutput, "Output", " ", EngineValue::outputGainTarget, outputGainTargetFromValue, displayOutput, 0.0f},
+    {7, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {8, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {9, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {10, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+    {11, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
+};
+
+const ParameterInfo* parameterInfo(int32_t index)
+{
+    return index >= 0 && index < kNumParams ? &kParameterTable[index] : nullptr;
+}
+
+float clampParameterValue(float value)
+{
+    if (!(value >= 0.0f))  // also NaN
+        return 0.0f;
+    return value > 1.0f ? 1.0f : value;
+}
+
+void formatTwoDecimals(float value, char* text)
+{
+    double v = value;
+    // Round half away from zero at the second decimal; the cut below truncates.
+    const double d = 100.0 * v;
+    const double fraction = d - std::trunc(d);
+    if (fraction >= 0.49999)
+        v = 0.01 * (d + 1.0);
+    else if (fraction <= -0.49999)
+        v = 0.01 * (d - 1.0);
+
+    const bool negative = v < 0.0;
+    if (negative)
+        v = -v;
+    if (!(v <= (negative ? 9999999.0 : 99999999.0)))  // too large, or NaN
+        return;
+
+    char out[kMaxDisplayLength + 1];
+    int length = 0;
+    int budget = kMaxDisplayLength;  // sign, integer digits and the point
+    if (negative) {
+        out[length++] = '-';
+        --budget;
+    }
+    auto integer = static_cast<long long>(v);
+    char digits[12];
+    int digitCount = 0;
+    do {
+        digits[digitCount++] = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer > 0);
+    while (digitCount > 0 && budget > 1) {  // one place stays for the point
+        out[length++] = digits[--digitCount];
+        --budget;
+    }
+    out[length++] = '.';
+    --budget;
+
+    // Fraction digits from the fractional part scaled by ten to the remaining budget.
+    double scale = 1.0;
+    for (int i = 0; i < budget; ++i)
+        scale *= 10.0;
+    auto scaled = static_cast<long long>((v - std::trunc(v)) * scale);
+    char fractionDigits[kMaxDisplayLength];
+    for (int i = budget - 1; i >= 0; --i) {
+        fractionDigits[i] = scaled > 0 ? static_cast<char>('0' + scaled % 10) : '0';
+        scaled /= 10;
+    }
+    const int kept = budget < 2 ? budget : 2;
+    for (int i = 0; i < kept; ++i)
+        out[length++] = fractionDigits[i];
+    out[length] = 0;
+    std::memcpy(text, out, static_cast<size_t>(length) + 1);
+}
