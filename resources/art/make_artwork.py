@@ -65,6 +65,11 @@ def render(row, background):
         surface = new_surface(row.width, row.height)
         art.meter_face(cairo.Context(surface), row.width, row.height)
         return surface
+    if name == "knob_ratio":
+        last = max(row.frames - 1, 1)
+        return strip(background, art.KNOB_ORIGIN[name], row,
+                     lambda ctx, i: art.pointer_knob(ctx, row.width / 2, frame_h / 2, row.width * 0.27,
+                                                     art.pointer_angle(i / last)))
     if name.startswith("knob_"):
         radius = row.width * 0.27
         last = max(row.frames - 1, 1)

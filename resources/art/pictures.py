@@ -428,7 +428,7 @@ def paint_background(ctx, width, height):
     g.add_color_stop_rgb(1, *MOSS_BOTTOM)
     ctx.set_source(g)
     ctx.fill()
-    brushed_grain(ctx, 0, 0, width, BAR_TOP, 1, 0.045)
+    brushed_grain(ctx, 0, 0, width, BAR_TOP, 1, 0.038)
     # broad light from the top left
     g = cairo.RadialGradient(40, -40, 20, 40, -40, 520)
     g.add_color_stop_rgba(0, 1, 1, 0.9, 0.14)
@@ -450,7 +450,7 @@ def paint_background(ctx, width, height):
     rx, ry = KNOB_ORIGIN["knob_ratio"]
     cx, cy = rx + 35, ry + 35
     ratios = ["1.2", "1.5", "2", "3", "4", "6", "10"]
-    knob_scale(ctx, cx, cy, 21.0, 24.5, 30.5, [(i / 6, t) for i, t in enumerate(ratios)], 6, 7.4)
+    knob_scale(ctx, cx, cy, 21.0, 24.5, 32.0, [(i / 6, t) for i, t in enumerate(ratios)], 6, 7.4)
     caption(ctx, "Ratio", cx, ry + 75)
 
     meter_bezel(ctx)
@@ -532,6 +532,62 @@ def knob(ctx, cx, cy, radius, degrees):
     ctx.set_line_cap(cairo.LINE_CAP_BUTT)
 
 
+def pointer_knob(ctx, cx, cy, size, degrees):
+    """A black bakelite pointer knob ("chicken head") with a cream line along its beak,
+    for the stepped selector. size is the length of the beak from the centre."""
+    hub, beak, tail = size * 0.56, size, size * 0.70
+
+    def outline(dx, dy, grow=0.0):
+        ctx.new_path()
+        steps = 180
+        for i in range(steps):
+            phi = 2 * math.pi * i / steps
+            d = math.atan2(math.sin(phi), math.cos(phi))
+            r = hub + (beak - hub) * math.exp(-(d / 0.36) ** 2)
+            r += (tail - hub) * math.exp(-((abs(d) - math.pi) / 0.55) ** 2)
+            x, y = polar(cx + dx, cy + dy, r + grow, degrees + math.degrees(phi))
+            ctx.line_to(x, y)
+        ctx.close_path()
+
+    for i in range(4):
+        outline(1.2 + 0.5 * i, 2.0 + 0.6 * i, 0.3 * i)
+        ctx.set_source_rgba(0, 0, 0, 0.16)
+        ctx.fill()
+    outline(0, 0)
+    path = ctx.copy_path()
+    g = cairo.RadialGradient(cx - size * 0.35, cy - size * 0.45, size * 0.05, cx, cy, size * 1.1)
+    g.add_color_stop_rgb(0, 0.30, 0.29, 0.27)
+    g.add_color_stop_rgb(0.55, 0.11, 0.11, 0.10)
+    g.add_color_stop_rgb(1, 0.04, 0.04, 0.04)
+    ctx.set_source(g)
+    ctx.fill()
+    # rim: lit towards the top left, dark away from it
+    ctx.append_path(path)
+    g = cairo.LinearGradient(cx - size * 0.7, cy - size * 0.7, cx + size * 0.7, cy + size * 0.7)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.45)
+    g.add_color_stop_rgba(0.5, 1, 1, 1, 0.05)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0.6)
+    ctx.set_source(g)
+    ctx.set_line_width(1.0)
+    ctx.stroke()
+    # the dished top of the hub
+    ctx.arc(cx, cy, hub * 0.72, 0, 2 * math.pi)
+    g = cairo.LinearGradient(cx - hub, cy - hub, cx + hub, cy + hub)
+    g.add_color_stop_rgba(0, 0, 0, 0, 0.35)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0.10)
+    ctx.set_source(g)
+    ctx.fill()
+    x0, y0 = polar(cx, cy, hub * 0.25, degrees)
+    x1, y1 = polar(cx, cy, beak - 2.2, degrees)
+    ctx.move_to(x0, y0)
+    ctx.line_to(x1, y1)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.set_line_width(1.7)
+    ctx.set_source_rgb(0.95, 0.92, 0.80)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+
+
 def toggle_lever(ctx, px, py, degrees, length):
     """A chrome bat lever seen from the front, leaning towards degrees."""
     def shape(dx, dy):
@@ -592,6 +648,14 @@ def meter_face(ctx, width, height):
     g = cairo.RadialGradient(px, py - 40, 5, px, py - 40, 80)
     g.add_color_stop_rgb(0, 0.20, 0.19, 0.13)
     g.add_color_stop_rgb(1, 0.07, 0.08, 0.06)
+    ctx.rectangle(0, 0, width, height)
+    ctx.set_source(g)
+    ctx.fill()
+
+    # warm light from a lamp below the scale
+    g = cairo.RadialGradient(px, height + 6, 4, px, height + 6, 70)
+    g.add_color_stop_rgba(0, 1.0, 0.75, 0.35, 0.16)
+    g.add_color_stop_rgba(1, 1.0, 0.75, 0.35, 0.0)
     ctx.rectangle(0, 0, width, height)
     ctx.set_source(g)
     ctx.fill()
