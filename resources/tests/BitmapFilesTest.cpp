@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "BmpFile.h"
 #include "resources/EmbeddedBitmaps.h"
 #include "resources/ResourceTable.h"
 
@@ -18,15 +17,6 @@
 void PrintTo(const BitmapResource& r, std::ostream* os) { *os << r.id << " " << r.name; }
 
 namespace {
-
-std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<unsigned char> bitmapFile(const BitmapResource& resource) {
-    return readFile(std::string(MK_BITMAP_DIR) + "/" + resource.name + ".bmp");
-}
 
 uint32_t u32(const std::vector<unsigned char>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -36,15 +26,11 @@ uint16_t u16(const std::vector<unsigned char>& b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
-size_t rowBytes(int width) {
-    return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-}
-
 class BitmapResourceTest : public ::testing::TestWithParam<BitmapResource> {};
 
 TEST_P(BitmapResourceTest, FileIsA24BitBitmapOfTheTableSize) {
     const BitmapResource& r = GetParam();
-    const std::vector<unsigned char> file = bitmapFile(r);
+    const std::vector<unsigned char> file = readBitmapFile(r);
     ASSERT_GE(file.size(), 54u) << r.name << ".bmp is missing or truncated";
     EXPECT_EQ(file[0], 'B');
     EXPECT_EQ(file[1], 'M');
@@ -56,7 +42,7 @@ TEST_P(BitmapResourceTest, FileIsA24BitBitmapOfTheTableSize) {
     EXPECT_EQ(u16(file, 26), 1);
     EXPECT_EQ(u16(file, 28), 24);
     EXPECT_EQ(u32(file, 30), 0u) << "uncompressed";
-    EXPECT_EQ(file.size(), 54 + rowBytes(r.width) * r.height);
+    EXPECT_EQ(file.size(), 54 + bmpRowBytes(r.width) * r.height);
     EXPECT_EQ(r.height % r.frames, 0) << r.name;
 }
 
@@ -65,7 +51,7 @@ TEST_P(BitmapResourceTest, EmbeddedBytesAreTheFile) {
     const unsigned char* data = nullptr;
     size_t size = 0;
     ASSERT_TRUE(embeddedBitmapData(r.id, &data, &size));
-    const std::vector<unsigned char> file = bitmapFile(r);
+    const std::vector<unsigned char> file = readBitmapFile(r);
     ASSERT_EQ(size, file.size());
     EXPECT_EQ(std::memcmp(data, file.data(), size), 0);
 }
@@ -73,9 +59,9 @@ TEST_P(BitmapResourceTest, EmbeddedBytesAreTheFile) {
 // Each image of a strip shows another state: no two neighbours are the same picture.
 TEST_P(BitmapResourceTest, NeighbouringFramesDiffer) {
     const BitmapResource& r = GetParam();
-    const std::vector<unsigned char> file = bitmapFile(r);
-    ASSERT_EQ(file.size(), 54 + rowBytes(r.width) * r.height);
-    const size_t frameBytes = rowBytes(r.width) * (r.height / r.frames);
+    const std::vector<unsigned char> file = readBitmapFile(r);
+    ASSERT_EQ(file.size(), 54 + bmpRowBytes(r.width) * r.height);
+    const size_t frameBytes = bmpRowBytes(r.width) * (r.height / r.frames);
     for (int f = 0; f + 1 < r.frames; ++f) {
         const unsigned char* a = file.data() + 54 + frameBytes * f;  // rows bottom-up: any order of neighbours
         EXPECT_NE(std::memcmp(a, a + frameBytes, frameBytes), 0) << r.name << " images " << f << " and " << f + 1;

@@ -1,0 +1,71 @@
+// The control pictures are drawn opaquely over the window background, so each one has to
+// continue the background where it sits: the meter cover is the background itself, and
+// the edges of every knob and switch image are the background under them.
+#include <gtest/gtest.h>
+
+#include "ArtworkPlacement.h"
+#include "BmpFile.h"
+#include "resources/ResourceTable.h"
+
+namespace {
+
+const ArtworkPlacement* placementOf(int id) {
+    for (const ArtworkPlacement& p : kArtworkPlacements) {
+        if (p.id == id) return &p;
+    }
+    return nullptr;
+}
+
+class ArtworkJoin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        background = Picture::load(*findBitmapResource(kBitmapBackground));
+        ASSERT_EQ(background.width, 400);
+    }
+    Picture background;
+};
+
+TEST_F(ArtworkJoin, EveryPictureHasAPlaceInsideTheWindow) {
+    for (const BitmapResource& r : kBitmapResources) {
+        const ArtworkPlacement* p = placementOf(r.id);
+        ASSERT_NE(p, nullptr) << r.name;
+        EXPECT_GE(p->left, 0) << r.name;
+        EXPECT_GE(p->top, 0) << r.name;
+        EXPECT_LE(p->left + r.width, background.width) << r.name;
+        EXPECT_LE(p->top + r.height / r.frames, background.height) << r.name;
+    }
+}
+
+TEST_F(ArtworkJoin, MeterCoverIsTheBackgroundUnderIt) {
+    const Picture cover = Picture::load(*findBitmapResource(kBitmapMeterCover));
+    const ArtworkPlacement* p = placementOf(kBitmapMeterCover);
+    ASSERT_EQ(cover.width, 113);
+    for (int y = 0; y < cover.height; ++y) {
+        for (int x = 0; x < cover.width; ++x) {
+            ASSERT_EQ(cover.at(x, y), background.at(p->left + x, p->top + y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges) {
+    for (int id : {kBitmapProcessSwitch, kBitmapCompressionKnob, kBitmapTimeKnob, kBitmapOutputKnob,
+                   kBitmapRatioKnob}) {
+        const BitmapResource& r = *findBitmapResource(id);
+        const Picture strip = Picture::load(r);
+        ASSERT_EQ(strip.width, r.width) << r.name;
+        const ArtworkPlacement* p = placementOf(id);
+        const int h = r.height / r.frames;
+        int mismatches = 0;
+        for (int f = 0; f < r.frames; ++f) {
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < r.width; ++x) {
+                    const bool edge = x == 0 || y == 0 || x == r.width - 1 || y == h - 1;
+                    if (edge && strip.at(x, f * h + y) != background.at(p->left + x, p->top + y)) ++mismatches;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << r.name;
+    }
+}
+
+}  // namespace
