@@ -509,7 +509,7 @@ def knob(ctx, cx, cy, radius, degrees):
     ctx.set_line_cap(cairo.LINE_CAP_BUTT)
     # cap, raised above the skirt
     soft_shadow(ctx, cx, cy, cap, radius * 0.12, 0.55, radius * 0.03, radius * 0.06)
-    conic_fill(ctx, cx, cy, cap, lambda a: metal(a, 0.64, 0.20))
+    conic_fill(ctx, cx, cy, cap, lambda a: metal(a, 0.66, 0.27))
     rnd = Lcg(int(radius * 100))
     r = 1.5
     while r < cap - 0.5:
