@@ -365,6 +365,12 @@ def bottom_bar(ctx, width, height):
     ctx.rectangle(x0, y0n, x1 - x0, y1 - y0n)
     ctx.set_source_rgb(*NAME_FIELD_COLOUR)
     ctx.fill()
+    # the display sits behind the panel: a faint shadow along its top and left edges
+    for i, alpha in enumerate((0.22, 0.08)):
+        ctx.rectangle(x0, y0n + i, x1 - x0, 1)
+        ctx.rectangle(x0, y0n + i + 1, 1, y1 - y0n - i - 1)
+        ctx.set_source_rgba(0.1, 0.15, 0.2, alpha)
+        ctx.fill()
     mx0, my0, mx1, my1 = PROGRAM_MENU
     recess(ctx, mx0 - 1, my0 - 1, mx1 + 1, my1 + 1, 2)
     rounded_rect(ctx, mx0, my0, mx1, my1, 1.5)
