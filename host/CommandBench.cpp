@@ -87,6 +87,7 @@ int runBench(const std::vector<std::string>& args)
     long long block = 512, rounds = 7, warmup = 1;
     std::vector<CBenchEntry> entries;
     std::vector<std::pair<long long, CParamAssignment>> extraSettings;
+    std::vector<std::pair<long long, std::string>> labels;
     std::string error;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -103,6 +104,13 @@ int runBench(const std::vector<std::string>& args)
         } else if (arg == "--warmup" && hasValue) {
             if (!parseInteger(args[++i], warmup) || warmup < 0 || warmup > 100)
                 return commandFailed("bench", "bad value for --warmup: '" + args[i] + "' (0 to 100)");
+        } else if (arg == "--label" && hasValue) {
+            const std::string& value = args[++i];
+            size_t colon = value.find(':');
+            long long number;
+            if (colon == std::string::npos || !parseInteger(value.substr(0, colon), number) || number < 1)
+                return commandFailed("bench", "bad value for --label: '" + value + "' (want N:TEXT)");
+            labels.emplace_back(number, value.substr(colon + 1));
         } else if (arg == "--set" && hasValue) {
             const std::string& value = args[++i];
             size_t colon = value.find(':');
@@ -128,6 +136,12 @@ int runBench(const std::vector<std::string>& args)
             return commandFailed("bench", "--set names plug-in " + std::to_string(number) + " of " +
                                               std::to_string(entries.size()));
         entries[(size_t)number - 1].params.push_back(assignment);
+    }
+    for (auto& [number, label] : labels) {
+        if ((size_t)number > entries.size())
+            return commandFailed("bench", "--label names plug-in " + std::to_string(number) + " of " +
+                                              std::to_string(entries.size()));
+        entries[(size_t)number - 1].label = label;
     }
 
     CHostOptions options;
@@ -204,12 +218,18 @@ const CCommand kBenchCommand = {
     "  --seconds S      length of the signal (default 5)\n"
     "  --rounds R       measured rounds (default 7); --warmup W unmeasured ones first (default 1)\n"
     "  --set N:KEY=V    set a parameter of the N-th plug-in (from 1), like @KEY=V\n"
+    "  --label N:TEXT   name the N-th plug-in in the report\n"
     "\n"
-    "Peers at threshold -24 dB, ratio 4:1 (indexes and values found with\n"
-    "mkhost info PLUGIN --param INDEX=VALUE, which prints the display text):\n"
-    "  ZamCompX2:                /usr/lib/vst/ZamCompX2-vst.so@" ZAM_SETTINGS "\n"
-    "  LSP Compressor Stereo:    /usr/lib/vst/lsp-plugins/compressor-stereo.so@" LSP_SETTINGS "\n"
-    "Ours in Valve, Clear and Off: mossKeel.so@0=1 mossKeel.so@0=0.5 mossKeel.so@0=0\n",
+    "Peers at threshold -24 dB, ratio 4:1. List a peer's parameters with mkhost info PLUGIN,\n"
+    "then try values with --param NAME=VALUE: info prints each one's display text, e.g.\n"
+    "  set param 4 (Threshold) to 0.7: display \"-24.000000\" label \"dB\"\n"
+    "  ZamCompX2 (Threshold is parameter 4, Ratio 3):\n"
+    "    /usr/lib/vst/ZamCompX2-vst.so@" ZAM_SETTINGS "\n"
+    "  LSP Compressor Stereo (al, the threshold, is parameter 17; cr, the ratio, 21):\n"
+    "    /usr/lib/vst/lsp-plugins/compressor-stereo.so@" LSP_SETTINGS "\n"
+    "Ours in Valve, Clear and Off (Process is parameter 0):\n"
+    "    mossKeel.so@0=1 mossKeel.so@0=0.5 mossKeel.so@0=0\n"
+    "scripts/bench.sh runs exactly this comparison at blocks 512 and 64.\n",
     false,
     runBench,
 };

@@ -20,8 +20,10 @@ plugins=(
 )
 names=("mossKeel Valve" "mossKeel Clear" "mossKeel Off" "ZamCompX2" "LSP Compressor Stereo")
 
+labels=()
+for i in "${!names[@]}"; do labels+=(--label "$((i + 1)):${names[$i]}"); done
 for block in 512 64; do
-  "$host" bench --block "$block" "$@" "${plugins[@]}"
+  "$host" bench --block "$block" "${labels[@]}" "$@" "${plugins[@]}"
 done
 
 if ! command -v valgrind >/dev/null; then

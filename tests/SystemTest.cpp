@@ -2,6 +2,7 @@
 // Windows build under Wine, against each other, against third-party plug-ins and with a
 // third-party host.
 #include "host/AudioFile.h"
+#include "vst/aeffect.h"
 
 #include <gtest/gtest.h>
 
@@ -478,4 +479,135 @@ TEST_F(SystemTest, ArdourScansOurPlugin)
                                          std::string("name=\"ZRK mossKeel\""), std::string("n_inputs=\"2\""),
                                          std::string("n_outputs=\"2\""), std::string("can_process_replace=\"1\"")})
         EXPECT_NE(record.find(attribute), std::string::npos) << attribute << " in " << record;
+}
+
+// --- what our host tells a plug-in, seen from inside one ----------------------------------
+
+class HostProbeTest : public SystemTest {
+protected:
+    struct CProbeRun {
+        CRun result;
+        std::vector<std::string> log;
+        CAudioData output;
+    };
+    std::string probePath(bool underWine) const
+    {
+        return underWine ? kWinBuild + "/tests/HostProbe.dll" : std::string(MK_HOST_PROBE_PATH);
+    }
+    CProbeRun probe(bool underWine, const std::vector<std::string>& args)
+    {
+        std::string log = file("probe.log");
+        fs::remove(log);
+        CProbeRun run;
+        std::vector<std::string> command = args;
+        if (underWine)
+            command.insert(command.begin(), {kWineRun, kWinHost});
+        else
+            command.insert(command.begin(), MK_HOST_PATH);
+        run.result = ::run(command, "MK_PROBE_LOG=" + shellQuoted(log));
+        std::istringstream lines(readText(log));
+        for (std::string line; std::getline(lines, line);)
+            run.log.push_back(line);
+        if (fs::exists(file("probe.wav")))
+            run.output = readWav(file("probe.wav"));
+        return run;
+    }
+    CProbeRun render(bool underWine, const std::vector<std::string>& options)
+    {
+        fs::remove(file("probe.wav"));
+        return probe(underWine, joined({"render", probePath(underWine), signal, file("probe.wav"), "--out-format", "f64"},
+                                       options));
+    }
+
+    void checkAnswers(bool underWine)
+    {
+        struct {
+            std::vector<std::string> options;
+            std::map<std::string, std::string> answers;  // parameter name -> display text
+        } const kCases[] = {
+            {{},
+             {{"version", "2400"}, {"sampleRate", "44100"}, {"blockSize", "512"},
+              {"currentId", std::to_string(fourCharCode("MkPr"))}, {"pin0in", "0"}, {"pin1in", "0"},
+              {"pin1out", "0"}, {"canDoTime", "1"}, {"canDoBogus", "0"}, {"vendor", "Quillfen"},
+              {"product", "mkhost"}, {"level", "1"}, {"unknown", "0"}}},
+            {{"--pin1-disconnected", "--sample-rate", "48000", "--block", "256"},
+             {{"sampleRate", "48000"}, {"blockSize", "256"}, {"pin0in", "0"}, {"pin1in", "1"}, {"pin1out", "1"}}},
+            {{"--blocks", "64,0,300", "--host-version", "2300"}, {{"blockSize", "300"}, {"version", "2300"}}},
+        };
+        for (const auto& c : kCases) {
+            CProbeRun run = probe(underWine, joined({"info", probePath(underWine)}, c.options));
+            ASSERT_EQ(run.result.status, 0) << describe(run.result);
+            for (const auto& [name, display] : c.answers) {
+                std::string wanted = "name \"" + name + "\" label \"\" display \"" + display + "\"";
+                EXPECT_NE(run.result.out.find(wanted), std::string::npos) << wanted << "\n" << run.result.out;
+            }
+        }
+    }
+};
+
+TEST_F(HostProbeTest, NativeHostAnswersLikeA24Host) { checkAnswers(false); }
+
+TEST_F(HostProbeTest, WindowsHostAnswersLikeA24Host)
+{
+    SKIP_WITHOUT_WIN_BUILD();
+    checkAnswers(true);
+}
+
+TEST_F(HostProbeTest, RenderSendsTheUsualSequenceAndMovesTheTransport)
+{
+    for (bool underWine : {false, true}) {
+        if (underWine && !winBuildPresent())
+            continue;
+        SCOPED_TRACE(underWine ? "Windows host under Wine" : "native host");
+        CProbeRun run = render(underWine, {"--block", "1000"});
+        ASSERT_EQ(run.result.status, 0) << describe(run.result);
+        std::vector<std::string> expected = {"created",        "open", "setSampleRate 44100", "setBlockSize 1000",
+                                             "precision 0",    "mainsChanged 1", "startProcess"};
+        for (int call = 0; call < 132; ++call)
+            expected.push_back("process 1000");
+        expected.insert(expected.end(), {"process 300", "stopProcess", "mainsChanged 0", "close"});
+        EXPECT_EQ(run.log, expected);
+        ASSERT_EQ(run.output.frames(), 132300u);
+        for (size_t n = 0; n < run.output.frames(); ++n) {
+            ASSERT_EQ(run.output.channels[0][n], (double)n) << "transport position at frame " << n;
+            ASSERT_EQ(run.output.channels[1][n], n < 132000 ? 201000.0 : 200300.0) << "block and level at " << n;
+        }
+    }
+}
+
+TEST_F(HostProbeTest, SwitchesChangeTheSequenceAsAsked)
+{
+    struct {
+        std::vector<std::string> options;
+        std::vector<std::string> present;  // in this order, not necessarily adjacent
+        std::vector<std::string> absent;
+    } const kCases[] = {
+        {{"--double"}, {"precision 1", "mainsChanged 1", "processDouble 512", "mainsChanged 0"}, {"process 512"}},
+        {{"--no-resume"}, {"open", "process 512", "close"}, {"mainsChanged 1", "startProcess", "mainsChanged 0"}},
+        {{"--blocks", "0,100"}, {"setBlockSize 100", "startProcess", "process 0", "process 100", "process 0"}, {}},
+        {{"--announce-block", "0"}, {"setBlockSize 0", "process 512"}, {"setBlockSize 512"}},
+        {{"--speakers", "1:2"}, {"speakers 1 2", "mainsChanged 1"}, {}},
+        {{"--sample-rate", "96000", "--random-blocks", "50:9"}, {"setSampleRate 96000", "setBlockSize 50"}, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.options[0]);
+        CProbeRun run = render(false, c.options);
+        ASSERT_EQ(run.result.status, 0) << describe(run.result);
+        auto at = run.log.begin();
+        for (const std::string& line : c.present) {
+            at = std::find(at, run.log.end(), line);
+            EXPECT_NE(at, run.log.end()) << "missing or out of order: " << line;
+        }
+        for (const std::string& line : c.absent)
+            EXPECT_EQ(std::find(run.log.begin(), run.log.end(), line), run.log.end()) << "unexpected: " << line;
+        ASSERT_FALSE(run.log.empty());
+        EXPECT_EQ(run.log.back(), "close");
+        // Whatever the block pattern, the transport moves by exactly the frames processed.
+        ASSERT_EQ(run.output.frames(), 132300u);
+        for (size_t n = 0; n < run.output.frames(); n += 997)
+            ASSERT_EQ(run.output.channels[0][n], (double)n);
+    }
+    CProbeRun untimed = render(false, {"--no-time"});
+    ASSERT_EQ(untimed.result.status, 0) << describe(untimed.result);
+    EXPECT_EQ(untimed.output.channels[0][1000], -1.0);
 }
