@@ -71,6 +71,7 @@ def text_path(ctx, face, text, size, x, y, align="center", tracking=0.0):
     edge, centre or right edge depending on align."""
     w = face.width(text, size, tracking)
     left = {"left": x, "center": x - w / 2, "right": x - w}[align]
-    baseline = y + face.cap_height * size / face.upem / 2
+    # a whole-pixel baseline keeps the feet and tops of small legends crisp
+    baseline = round(y + face.cap_height * size / face.upem / 2)
     face.append_path(ctx, text, size, left, baseline, tracking)
     return w
