@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine64 xvfb xdotool imagemagick fonts-liberation
+  wine wine64 xvfb xdotool imagemagick fonts-liberation fonts-liberation2
   libsndfile1-dev libstb-dev libcairo2-dev librsvg2-bin
   python3-cairo python3-fonttools fonts-urw-base35
   zam-plugins lsp-plugins-vst ardour

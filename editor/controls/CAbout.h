@@ -1,0 +1,36 @@
+// The about screen: an invisible click area over the title lettering (CAbout) that shows
+// the about picture with the version text as the frame's modal view
+// (CSplashScreenMyView); a click on the picture closes it and redraws the whole editor.
+#pragma once
+
+#include "gui/Controls.h"
+
+// The version text drawn on the picture.
+inline constexpr char kAboutVersionText[] = "v. 1.1.1";
+// Where it is drawn, in frame coordinates.
+inline constexpr CRect kAboutVersionRect{298, 70, 340, 81};
+inline constexpr CColor kAboutTextColor{200, 200, 200, 255};
+
+class CAbout : public CSplashScreen {
+public:
+    // background: the about picture (remembered); toDisplay: where it is shown; offset:
+    // the source offset into it.
+    CAbout(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CRect& toDisplay,
+           const CPoint& offset);
+    ~CAbout() override;
+
+    void draw(CDrawContext* context) override;
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+};
+
+class CSplashScreenMyView : public CView {
+public:
+    CSplashScreenMyView(const CRect& size, CAbout* owner);
+    ~CSplashScreenMyView() override;
+
+    void draw(CDrawContext* context) override;
+    void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
+
+protected:
+    CAbout* ownerControl;
+};

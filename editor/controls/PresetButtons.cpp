@@ -1,0 +1,219 @@
+#include "editor/controls/PresetButtons.h"
+
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kReleasePollMs = 5;
+
+void drawImage(CBitmap* bitmap, CDrawContext* context, const CRect& size, const CPoint& source, bool transparent)
+{
+    if (transparent)
+        bitmap->drawTransparent(context, size, source);
+    else
+        bitmap->draw(context, size, source);
+}
+
+} // namespace
+
+void waitForLeftButtonRelease()
+{
+    while (getMouseButtons() & kLButton)
+        guiPlatform::sleepMilliseconds(kReleasePollMs);
+}
+
+// ---------------------------------------------------------------- CPSOnOffButton
+
+CPSOnOffButton::CPSOnOffButton(const CRect& size, CControlListener* listener, long tag, CBitmap* background)
+    : COnOffButton(size, listener, tag, background, 0)
+{
+    setValue(0.0f);
+}
+
+CPSOnOffButton::~CPSOnOffButton() = default;
+
+void CPSOnOffButton::draw(CDrawContext* context)
+{
+    if (!background)
+        return;
+    const int h = background->getHeight() / 4;
+    const int image = pressed ? 2 : (hovered ? 1 : 0);
+    drawImage(background, context, size, CPoint(0, image * h), transparencyEnabled);
+    setDirty(false);
+}
+
+void CPSOnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
+{
+    if (!mouseEnabled)
+        return;
+    if (buttons == -1)
+        buttons = getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+    CMouseLoop loop(this);
+    if (!loop.started())
+        return;
+    if (listener)
+        listener->valueChanged(context, this);
+    pressed = true;
+    setDirty(true);
+    waitForLeftButtonRelease();
+    pressed = false;
+    setDirty(true);
+}
+
+void CPSOnOffButton::setHover(bool state)
+{
+    if (state != hovered) {
+        hovered = state;
+        setDirty(true);
+    }
+}
+
+// ---------------------------------------------------------------- CPSRockerSwitch
+
+CPSRockerSwitch::CPSRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
+                                 CBitmap* background, const CPoint& offset, long style,
+                                 CPresetSystemListener* presetListener)
+    : CRockerSwitch(size, listener, tag, heightOfOneImage, background, offset, style),
+      presetListener(presetListener)
+{
+    const int m = (size.left + size.right) / 2;
+    leftHalf = CRect(size.left, size.top, m, size.bottom);
+    rightHalf = CRect(m, size.top, size.right, size.bottom);
+}
+
+CPSRockerSwitch::~CPSRockerSwitch() = default;
+
+void CPSRockerSwitch::draw(CDrawContext* context)
+{
+    if (!background)
+        return;
+    const float v = getValue();
+    int image = 0;
+    if (v == 1.0f)
+        image = 4;
+    else if (v == -1.0f)
+        image = 3;
+    else if (hoverZone == 1)
+        image = 1;
+    else if (hoverZone == 2)
+        image = 2;
+    drawImage(background, context, size, CPoint(0, image * static_cast<int>(heightOfOneImage)), transparencyEnabled);
+    setDirty(false);
+}
+
+void CPSRockerSwitch::mouse(CDrawContext*, CPoint& where, long buttons)
+{
+    if (!mouseEnabled || !presetListener)
+        return;
+    if (buttons == -1)
+        buttons = getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+    CMouseLoop loop(this);
+    if (!loop.started())
+        return;
+    const int half = (size.right - size.left) / 2;
+    const CRect first(size.left, size.top, size.left + half, size.bottom);
+    const CRect second(size.left + half, size.top, size.right, size.bottom);
+    if (first.pointInsideWithEdges(where)) {
+        setValue(-1.0f);
+        doIdleStuff();
+        if (loop.windowOpen())
+            presetListener->stepProgram(false);
+        setDirty(true);
+    } else if (second.pointInsideWithEdges(where)) {
+        setValue(1.0f);
+        doIdleStuff();
+        if (loop.windowOpen())
+            presetListener->stepProgram(true);
+        setDirty(true);
+    }
+    setValue(0.0f);
+}
+
+void CPSRockerSwitch::setHover(bool state, const CPoint& where)
+{
+    const int before = hoverZone;
+    if (state) {
+        if (leftHalf.pointInsideWithEdges(where))
+            hoverZone = 1;
+        else if (rightHalf.pointInsideWithEdges(where))
+            hoverZone = 2;
+    } else {
+        hoverZone = 0;
+    }
+    if (hoverZone != before)
+        setDirty(true);
+}
+
+// ---------------------------------------------------------------- CSaveLoadButton
+
+CSaveLoadButton::CSaveLoadButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
+                                 CBitmap* background, const CPoint& offset, long action,
+                                 CPresetSystemListener* presetListener)
+    : CKickButton(size, listener, tag, heightOfOneImage, background, offset), action(action),
+      presetListener(presetListener)
+{
+}
+
+CSaveLoadButton::~CSaveLoadButton() = default;
+
+void CSaveLoadButton::draw(CDrawContext* context)
+{
+    CPoint source = offset;
+    const float v = getValue();
+    if (v < 0.5f && hovered)
+        source.v += static_cast<int>(heightOfOneImage);
+    else if (v > 0.5f)
+        source.v += 2 * static_cast<int>(heightOfOneImage);
+    if (background)
+        drawImage(background, context, size, source, transparencyEnabled);
+    setDirty(false);
+}
+
+void CSaveLoadButton::mouse(CDrawContext* context, CPoint&, long buttons)
+{
+    if (!mouseEnabled || !parentFrame || !context || !presetListener)
+        return;
+    if (buttons == -1)
+        buttons = getMouseButtons();
+    if (!(buttons & kLButton))
+        return;
+    // Also keeps a second click from opening a second dialog while the first is open.
+    CMouseLoop loop(this);
+    if (!loop.started())
+        return;
+    setValue(1.0f);
+    switch (action) {
+    case kLoadBank:
+        presetListener->loadBank();
+        break;
+    case kSaveBank:
+        presetListener->saveBank();
+        break;
+    case kLoadPreset:
+        presetListener->loadPreset();
+        break;
+    case kSavePreset:
+        presetListener->savePreset();
+        break;
+    default:
+        break;
+    }
+    waitForLeftButtonRelease();
+    // No end-of-edit goes to the host: no gesture was begun and no parameter has this tag.
+    setValue(0.0f);
+    setDirty(true);
+}
+
+void CSaveLoadButton::setHover(bool state)
+{
+    if (state != hovered) {
+        hovered = state;
+        setDirty(true);
+    }
+}

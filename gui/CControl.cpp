@@ -1,0 +1,68 @@
+#include "gui/CControl.h"
+
+#include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cstring>
+
+CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap)
+    : CView(size), listener(listener), tag(tag), delta(std::max(250, guiPlatform::doubleClickTime()))
+{
+    if (bitmap) {
+        background = bitmap;
+        background->remember();
+    }
+}
+
+void CControl::bounceValue()
+{
+    const float v = getValue();
+    if (v > vmax)
+        setValue(vmax);
+    else if (v < vmin)
+        setValue(vmin);
+}
+
+bool CControl::isDirty() const { return oldValue != getValue() || CView::isDirty(); }
+
+void CControl::setDirty(bool state)
+{
+    CView::setDirty(state);
+    if (!state)
+        oldValue = getValue();
+}
+
+void CControl::beginEdit()
+{
+    if (!parentFrame)
+        return;
+    parentFrame->setFocusView(this);
+    if (parentFrame->getEditor())
+        parentFrame->getEditor()->beginEdit(static_cast<VstInt32>(tag));
+}
+
+void CControl::endEdit()
+{
+    if (parentFrame && parentFrame->getEditor())
+        parentFrame->getEditor()->endEdit(static_cast<VstInt32>(tag));
+}
+
+bool CControl::checkDefaultValue(CDrawContext* context, long button)
+{
+    if (button != (kControl | kLButton))
+        return false;
+    beginEdit();
+    setValue(defaultValue);
+    if (isDirty() && listener)
+        listener->valueChanged(context, this);
+    endEdit();
+    return true;
+}
+
+bool CControl::isTypeOf(const char* type) const
+{
+    return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type);
+}

@@ -1,0 +1,83 @@
+// Controls: views with a value between vmin and vmax (0 to 1 by default), a tag and a
+// listener that hears about every change made by the user.
+#pragma once
+
+#include "gui/CView.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CControl;
+
+class CControlListener {
+public:
+    virtual ~CControlListener() = default;
+    virtual void valueChanged(CDrawContext* context, CControl* control) = 0;
+    // A click with a modifier; non-zero swallows the click.
+    virtual long controlModifierClicked(CDrawContext* context, CControl* control, long button)
+    {
+        (void)context;
+        (void)control;
+        (void)button;
+        return 0;
+    }
+};
+
+class CControl : public CView {
+public:
+    CControl(const CRect& size, CControlListener* listener = nullptr, long tag = 0, CBitmap* background = nullptr);
+
+    // setValue stores only; the frame's idle redraws because the control is then dirty.
+    // Safe to call from another thread than the window's.
+    virtual void setValue(float newValue) { value.store(newValue, std::memory_order_relaxed); }
+    virtual float getValue() const { return value.load(std::memory_order_relaxed); }
+    virtual void setMin(float v) { vmin = v; }
+    virtual float getMin() const { return vmin; }
+    virtual void setMax(float v) { vmax = v; }
+    virtual float getMax() const { return vmax; }
+    virtual void setDefaultValue(float v) { defaultValue = v; }
+    virtual float getDefaultValue() const { return defaultValue; }
+    virtual void setOldValue(float v) { oldValue = v; }
+    virtual float getOldValue() const { return oldValue; }
+    // Clamps the value into [vmin, vmax].
+    virtual void bounceValue();
+
+    // Dirty when the value differs from the value at the last setDirty(false), or marked.
+    bool isDirty() const override;
+    void setDirty(bool state = true) override;
+
+    virtual void setListener(CControlListener* newListener) { listener = newListener; }
+    CControlListener* getListener() const { return listener; }
+    void setTag(long newTag) { tag = newTag; }
+    long getTag() const { return tag; }
+    void setWheelInc(float v) { wheelInc = v; }
+    float getWheelInc() const { return wheelInc; }
+    // Where in the background picture the control's rectangle starts.
+    void setBackOffset(const CPoint& offset) { backOffset = offset; }
+    const CPoint& getBackOffset() const { return backOffset; }
+
+    // An edit gesture: makes this control the frame's focus view (keys go to it) and tells
+    // the host (audioMasterBeginEdit / audioMasterEndEdit for the tag).
+    virtual void beginEdit();
+    virtual void endEdit();
+
+    // Ctrl+left click: sets the default value, reports it, and returns true.
+    virtual bool checkDefaultValue(CDrawContext* context, long button);
+
+    bool isTypeOf(const char* type) const override;
+
+protected:
+    CControlListener* listener;
+    long tag;
+    float oldValue = 1.0f;
+    float defaultValue = 0.5f;
+    float vmin = 0.0f;
+    float vmax = 1.0f;
+    float wheelInc = 0.1f;
+    int32_t lastTicks = -1;
+    int32_t delta; // double-click interval in ms: the system's, at least 250
+    CPoint backOffset;
+
+private:
+    std::atomic<float> value{0.0f};
+};

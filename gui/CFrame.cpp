@@ -1,0 +1,337 @@
+#include "gui/CFrame.h"
+
+#include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
+#include "gui/CControl.h"
+
+#include <algorithm>
+#include <cstring>
+
+CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* editor)
+    : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(systemWindow), editor(editor),
+      screen(rect.width(), rect.height(), 0)
+{
+    window = guiPlatform::createWindow(systemWindow, rect.width(), rect.height(), this);
+    if (window) {
+        Canvas c = screen.canvas();
+        window->setImage(c.pixels, c.width, c.height, c.stride);
+    }
+}
+
+CFrame::~CFrame() { close(); }
+
+void CFrame::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    CView* modal = modalView;
+    modalView = nullptr;
+    removeAll(true);
+    if (modal)
+        modal->forget(); // the modal role's reference, which the view never got back
+    window.reset();
+    editor = nullptr;
+}
+
+bool CFrame::addView(CView* view)
+{
+    if (!view || closed || isChild(view))
+        return false;
+    views.push_back(view);
+    view->attached(this);
+    view->setDirty(true);
+    return true;
+}
+
+bool CFrame::removeView(CView* view, bool withForget)
+{
+    auto found = std::find(views.begin(), views.end(), view);
+    if (found == views.end())
+        return false;
+    views.erase(found);
+    if (focusView == view)
+        focusView = nullptr;
+    if (modalView == view)
+        modalView = nullptr;
+    view->removed();
+    setDirty(true);
+    if (withForget)
+        view->forget();
+    return true;
+}
+
+bool CFrame::removeAll(bool withForget)
+{
+    focusView = nullptr;
+    std::vector<CView*> all;
+    all.swap(views);
+    for (CView* view : all) {
+        view->removed();
+        if (withForget)
+            view->forget();
+    }
+    return true;
+}
+
+bool CFrame::isChild(const CView* view) const { return std::find(views.begin(), views.end(), view) != views.end(); }
+
+CView* CFrame::getView(int index) const
+{
+    return index >= 0 && index < getNbViews() ? views[static_cast<size_t>(index)] : nullptr;
+}
+
+bool CFrame::setModalView(CView* view)
+{
+    if (view) {
+        if (modalView || closed)
+            return false;
+        if (!addView(view))
+            return false;
+        view->remember();
+        modalView = view;
+        return true;
+    }
+    if (!modalView)
+        return true;
+    CView* old = modalView;
+    modalView = nullptr;
+    // Drops the child reference; the modal role's reference goes back to the caller.
+    removeView(old, true);
+    return true;
+}
+
+void CFrame::setFocusView(CView* view)
+{
+    if (view == focusView)
+        return;
+    CView* old = focusView;
+    focusView = view;
+    if (old)
+        old->looseFocus();
+    if (focusView)
+        focusView->takeFocus();
+}
+
+void CFrame::idle()
+{
+    if (closed || drawing)
+        return;
+    drawing = true;
+    if (frameDirty.exchange(false, std::memory_order_relaxed))
+        drawArea(CRect(0, 0, size.width(), size.height()));
+    else
+        redrawDirtyViews();
+    drawing = false;
+}
+
+void CFrame::redrawDirtyViews()
+{
+    // The areas are taken first: views mark themselves clean when they draw, also when
+    // only a part of them lay in another view's area.
+    std::vector<CRect> areas;
+    for (CView* view : views)
+        if (view->isDirty())
+            areas.push_back(view->getViewSize());
+    for (const CRect& area : areas)
+        drawArea(area);
+}
+
+void CFrame::draw(CDrawContext* context)
+{
+    drawArea(CRect(0, 0, size.width(), size.height()));
+    if (context && context->canvas().pixels != screen.canvas().pixels)
+        copyRect(context->canvas(), context->getClipRect(), CRect(0, 0, size.width(), size.height()),
+                 screen.canvas(), CPoint(0, 0));
+}
+
+void CFrame::drawArea(const CRect& area)
+{
+    const CRect region = area.intersected(CRect(0, 0, size.width(), size.height()));
+    if (region.isEmpty() || closed)
+        return;
+    CDrawContext context = createDrawContext();
+    context.setClipRect(region);
+    if (background)
+        background->draw(&context, CRect(0, 0, size.width(), size.height()));
+    else
+        ::fillRect(context.canvas(), region, region, kBlackCColor);
+    // Views may be removed by their own drawing in theory; walk a copy.
+    const std::vector<CView*> order = views;
+    for (CView* view : order) {
+        if (!view->getViewSize().rectOverlap(region))
+            continue;
+        // The value is taken before drawing so that a value stored by another thread
+        // meanwhile still counts as a change at the next idle.
+        CControl* control = dynamic_cast<CControl*>(view);
+        const float drawnValue = control ? control->getValue() : 0.0f;
+        context.offset = CPoint(0, 0);
+        context.setClipRect(region);
+        view->draw(&context);
+        // Only a view drawn whole counts as clean; one cut by the region keeps its state.
+        const CRect visible = view->getViewSize().intersected(CRect(0, 0, size.width(), size.height()));
+        if (visible.intersected(region) == visible) {
+            view->setDirty(false);
+            if (control)
+                control->setOldValue(drawnValue);
+        }
+    }
+    if (window)
+        window->invalidate(region.left, region.top, region.right, region.bottom);
+}
+
+void CFrame::updateNow()
+{
+    if (window)
+        window->updateNow();
+}
+
+long CFrame::getTicks() const { return static_cast<long>(guiPlatform::tickCount()); }
+
+CPoint CFrame::getScreenOrigin() const
+{
+    int x = 0, y = 0;
+    if (window)
+        window->screenOrigin(x, y);
+    return CPoint(x, y);
+}
+
+bool CFrame::getCurrentLocation(CPoint& where) const
+{
+    int x = 0, y = 0;
+    guiPlatform::cursorPosition(x, y);
+    const CPoint origin = getScreenOrigin();
+    where = CPoint(x - origin.h, y - origin.v);
+    return true;
+}
+
+CView* CFrame::getCurrentView() const
+{
+    CPoint where;
+    getCurrentLocation(where);
+    if (!CRect(0, 0, size.width(), size.height()).pointInsideWithEdges(where))
+        return nullptr;
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->getViewSize().pointInsideWithEdges(where))
+            return *it;
+    return nullptr;
+}
+
+CDrawContext CFrame::createDrawContext()
+{
+    CDrawContext context(this, screen.canvas(), getScreenOrigin());
+    return context;
+}
+
+void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons)
+{
+    if (closed || mouseLoops > 0)
+        return;
+    if (buttons == -1)
+        buttons = getMouseButtons();
+    if (window)
+        window->endTextEdit(); // a click anywhere ends typing in a text field
+    CView* target = nullptr;
+    if (modalView) {
+        if (modalView->getMouseEnabled() && modalView->hitTest(where, buttons))
+            target = modalView;
+    } else {
+        for (auto it = views.rbegin(); it != views.rend(); ++it)
+            if ((*it)->getMouseEnabled() && (*it)->hitTest(where, buttons)) {
+                target = *it;
+                break;
+            }
+    }
+    if (!target)
+        return;
+    target->remember();
+    target->mouse(context, where, buttons);
+    target->forget();
+}
+
+bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance)
+{
+    if (closed || mouseLoops > 0)
+        return false;
+    if (modalView) {
+        if (!modalView->getViewSize().pointInside(where))
+            return false;
+        return modalView->onWheel(context, where, distance);
+    }
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->getMouseEnabled() && (*it)->getViewSize().pointInside(where)) {
+            CView* view = *it;
+            view->remember();
+            bool used = view->onWheel(context, where, distance);
+            view->forget();
+            return used;
+        }
+    return false;
+}
+
+long CFrame::onKeyDown(VstKeyCode& keyCode)
+{
+    if (closed || !focusView || modalView)
+        return -1;
+    CView* view = focusView;
+    view->remember();
+    long result = view->onKeyDown(keyCode);
+    view->forget();
+    return result;
+}
+
+bool CFrame::isTypeOf(const char* type) const { return std::strcmp(type, "CFrame") == 0 || CView::isTypeOf(type); }
+
+bool CFrame::beginMouseLoop()
+{
+    if (mouseLoops > 0)
+        return false;
+    ++mouseLoops;
+    return true;
+}
+
+void CFrame::endMouseLoop()
+{
+    if (mouseLoops > 0)
+        --mouseLoops;
+}
+
+void CFrame::windowPaint()
+{
+    remember();
+    idle();
+    forget();
+}
+
+void CFrame::windowMouseDown(int x, int y, int flags)
+{
+    remember();
+    CDrawContext context = createDrawContext();
+    CPoint where(x, y);
+    mouse(&context, where, flags);
+    forget();
+}
+
+void CFrame::windowWheel(int x, int y, float notches, int flags)
+{
+    (void)flags;
+    remember();
+    CDrawContext context = createDrawContext();
+    onWheel(&context, CPoint(x, y), notches);
+    forget();
+}
+
+bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)
+{
+    VstKeyCode code{};
+    code.character = key.character;
+    code.virt = static_cast<unsigned char>(key.virtualKey);
+    code.modifier = static_cast<unsigned char>(((key.modifiers & kShift) ? kModifierShift : 0) |
+                                               ((key.modifiers & kAlt) ? kModifierAlternate : 0) |
+                                               ((key.modifiers & kApple) ? kModifierCommand : 0) |
+                                               ((key.modifiers & kControl) ? kModifierControl : 0));
+    remember();
+    long result = onKeyDown(code);
+    forget();
+    return result == 1;
+}

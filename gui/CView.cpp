@@ -1,0 +1,84 @@
+#include "gui/CView.h"
+
+#include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+#include "platform/window.h"
+
+#include <cstring>
+
+long getMouseButtons() { return guiPlatform::mouseButtons(); }
+
+CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
+
+CView::~CView()
+{
+    if (background)
+        background->forget();
+}
+
+void CView::draw(CDrawContext* context)
+{
+    if (!background)
+        return;
+    if (transparencyEnabled)
+        background->drawTransparent(context, size);
+    else
+        background->draw(context, size);
+}
+
+void CView::mouse(CDrawContext*, CPoint&, long) {}
+
+bool CView::onWheel(CDrawContext*, const CPoint&, float) { return false; }
+
+long CView::onKeyDown(VstKeyCode&) { return -1; }
+
+bool CView::hitTest(const CPoint& where, long) { return mouseableArea.pointInside(where); }
+
+bool CView::isTypeOf(const char* type) const { return std::strcmp(type, "CView") == 0; }
+
+void CView::doIdleStuff()
+{
+    if (parentFrame && parentFrame->getEditor())
+        parentFrame->getEditor()->doIdleStuff();
+}
+
+void CView::setBackground(CBitmap* bitmap)
+{
+    if (bitmap == background)
+        return;
+    if (background)
+        background->forget();
+    background = bitmap;
+    if (background)
+        background->remember();
+    setDirty(true);
+}
+
+CMouseLoop::CMouseLoop(CView* view) : view(view)
+{
+    CFrame* f = view ? view->getFrame() : nullptr;
+    if (!f || f->isClosed() || !f->beginMouseLoop())
+        return;
+    frame = f;
+    editor = f->getEditor();
+    view->remember();
+    frame->remember();
+}
+
+CMouseLoop::~CMouseLoop()
+{
+    if (!frame)
+        return;
+    frame->endMouseLoop();
+    view->forget();
+    frame->forget();
+}
+
+bool CMouseLoop::windowOpen() const { return frame && !frame->isClosed() && view->getFrame() == frame; }
+
+void CMouseLoop::endEditAfterClose(VstInt32 index)
+{
+    if (editor)
+        editor->endEdit(index);
+}

@@ -1,0 +1,132 @@
+// Views: rectangles of the frame that draw themselves and take mouse, wheel and keys.
+#pragma once
+
+#include "gui/CDrawContext.h"
+#include "gui/CGeometry.h"
+#include "gui/CReferenceCounter.h"
+#include "vst/aeffect.h"
+
+#include <atomic>
+
+class AEffGUIEditor;
+class CBitmap;
+class CFrame;
+
+// Mouse button and modifier flags. Left and right follow the system's swapped-button
+// setting. A mouse handler given -1 reads the state itself (getMouseButtons()).
+enum CButton {
+    kLButton = 1,
+    kMButton = 2,
+    kRButton = 4,
+    kShift = 8,
+    kControl = 16,
+    kAlt = 32,
+    kApple = 64,
+};
+inline constexpr long kModifierFlags = kShift | kControl | kAlt | kApple;
+
+// Buttons and modifiers held now.
+long getMouseButtons();
+
+// Virtual key codes of VstKeyCode::virt (the host interface's values).
+enum CVirtualKey {
+    kVirtualKeyBack = 1,
+    kVirtualKeyTab = 2,
+    kVirtualKeyReturn = 4,
+    kVirtualKeyEscape = 6,
+    kVirtualKeySpace = 7,
+    kVirtualKeyEnd = 9,
+    kVirtualKeyHome = 10,
+    kVirtualKeyLeft = 11,
+    kVirtualKeyUp = 12,
+    kVirtualKeyRight = 13,
+    kVirtualKeyDown = 14,
+    kVirtualKeyPageUp = 15,
+    kVirtualKeyPageDown = 16,
+    kVirtualKeyEnter = 19,
+    kVirtualKeyDelete = 22,
+};
+// Modifier bits of VstKeyCode::modifier.
+enum CKeyModifier { kModifierShift = 1, kModifierAlternate = 2, kModifierCommand = 4, kModifierControl = 8 };
+
+class CView : public CReferenceCounter {
+public:
+    explicit CView(const CRect& size);
+    ~CView() override;
+
+    // Draws the view (base: its background bitmap, if any). The frame marks it clean after.
+    virtual void draw(CDrawContext* context);
+    // A button went down at `where` (frame coordinates); buttons -1 means read them now.
+    virtual void mouse(CDrawContext* context, CPoint& where, long buttons = -1);
+    // The wheel turned by `distance` notches over the view; true when it was used.
+    virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
+    // A key for the focus view: 1 when used, -1 when not.
+    virtual long onKeyDown(VstKeyCode& keyCode);
+    // Whether a click at `where` goes to this view (inside its mouse area).
+    virtual bool hitTest(const CPoint& where, long buttons = -1);
+
+    virtual bool isDirty() const { return dirty.load(std::memory_order_relaxed); }
+    virtual void setDirty(bool state = true) { dirty.store(state, std::memory_order_relaxed); }
+    // True for "CView" and the names of the classes this one derives from.
+    virtual bool isTypeOf(const char* type) const;
+
+    virtual void attached(CFrame* frame) { parentFrame = frame; }
+    virtual void removed() { parentFrame = nullptr; }
+    virtual void takeFocus() {}
+    virtual void looseFocus() {}
+
+    void setMouseEnabled(bool state) { mouseEnabled = state; }
+    bool getMouseEnabled() const { return mouseEnabled; }
+    void setTransparency(bool state) { transparencyEnabled = state; }
+    bool getTransparency() const { return transparencyEnabled; }
+
+    const CRect& getViewSize() const { return size; }
+    void getViewSize(CRect& rect) const { rect = size; }
+    virtual void setViewSize(const CRect& rect) { size = mouseableArea = rect; }
+    const CRect& getMouseableArea() const { return mouseableArea; }
+    void setMouseableArea(const CRect& rect) { mouseableArea = rect; }
+    int getWidth() const { return size.width(); }
+    int getHeight() const { return size.height(); }
+
+    CFrame* getFrame() const { return parentFrame; }
+    // Runs the editor's idle step (AEffGUIEditor::doIdleStuff) if the view is in a frame.
+    void doIdleStuff();
+
+    // Background picture; the view keeps one reference.
+    virtual void setBackground(CBitmap* bitmap);
+    CBitmap* getBackground() const { return background; }
+
+protected:
+    CRect size;
+    CRect mouseableArea;
+    CFrame* parentFrame = nullptr;
+    CBitmap* background = nullptr;
+    bool mouseEnabled = true;
+    bool transparencyEnabled = false;
+    std::atomic<bool> dirty{true};
+};
+
+// Held by a modal mouse loop for its whole run. It refuses a loop while another one runs
+// (a host that pumps messages during our idle call can deliver a second mouse-down), and it
+// keeps the view and its frame alive when the window is closed in the middle of the loop;
+// the loop then stops at once without reporting anything (windowOpen() turns false).
+class CMouseLoop {
+public:
+    explicit CMouseLoop(CView* view);
+    ~CMouseLoop();
+    CMouseLoop(const CMouseLoop&) = delete;
+    CMouseLoop& operator=(const CMouseLoop&) = delete;
+
+    // False when another loop runs or the view is in no frame: return without tracking.
+    bool started() const { return frame != nullptr; }
+    // False once the frame was closed (or the view removed from it).
+    bool windowOpen() const;
+    // Ends the host's edit gesture of `index` after the window closed mid-gesture, so the
+    // host still sees a balanced begin/end pair.
+    void endEditAfterClose(VstInt32 index);
+
+private:
+    CView* view;
+    CFrame* frame = nullptr;
+    AEffGUIEditor* editor = nullptr;
+};

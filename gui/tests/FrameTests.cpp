@@ -1,0 +1,216 @@
+// The frame and the editor base: view ownership, modal views, the view under the mouse,
+// what idle redraws, the idle pacing of mouse loops and the editor's attachment.
+#include "gui/tests/support/GuiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using guitest::Rig;
+
+// A view that counts its drawings and its destruction.
+class CountingView : public CView {
+public:
+    CountingView(const CRect& size, int* destroyed = nullptr) : CView(size), destroyed(destroyed) {}
+    ~CountingView() override
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+    void draw(CDrawContext* context) override
+    {
+        ++draws;
+        context->setFillColor(CColor{10, 200, 10, 255});
+        context->fillRect(size);
+    }
+    int draws = 0;
+    int* destroyed;
+};
+
+TEST(Frame, AddViewTakesOverTheReferenceAndCloseReleasesEveryView)
+{
+    Rig rig;
+    int destroyed = 0;
+    auto* a = new CountingView(CRect(0, 0, 10, 10), &destroyed);
+    auto* b = new CountingView(CRect(5, 5, 20, 20), &destroyed);
+    ASSERT_TRUE(rig.frame()->addView(a));
+    ASSERT_TRUE(rig.frame()->addView(b));
+    EXPECT_FALSE(rig.frame()->addView(a)); // already a child
+    EXPECT_EQ(a->getNbReference(), 1);
+    EXPECT_EQ(a->getFrame(), rig.frame());
+    rig.frame()->removeView(a);
+    EXPECT_EQ(destroyed, 1);
+    rig.editor.close();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(rig.editor.getFrame(), nullptr);
+}
+
+TEST(Frame, ModalViewIsRefusedWhileOneIsSetAndGetsAllClicks)
+{
+    Rig rig;
+    int destroyed = 0;
+    auto* below = new CountingView(CRect(0, 0, 400, 309));
+    rig.frame()->addView(below);
+    auto* first = new CountingView(CRect(0, 0, 100, 100), &destroyed);
+    auto* second = new CountingView(CRect(0, 0, 50, 50), &destroyed);
+    ASSERT_TRUE(rig.frame()->setModalView(first));
+    EXPECT_FALSE(rig.frame()->setModalView(second));
+    EXPECT_EQ(rig.frame()->getModalView(), first);
+    EXPECT_EQ(rig.frame()->getView(rig.frame()->getNbViews() - 1), first); // on top
+    second->forget();
+    // Removing the modal view hands its reference back: the caller's forget ends it.
+    ASSERT_TRUE(rig.frame()->setModalView(nullptr));
+    EXPECT_EQ(rig.frame()->getModalView(), nullptr);
+    EXPECT_EQ(destroyed, 1); // `second`
+    first->forget();
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST(Frame, ClosingWithAModalViewShownDestroysIt)
+{
+    Rig rig;
+    int destroyed = 0;
+    ASSERT_TRUE(rig.frame()->setModalView(new CountingView(CRect(0, 0, 10, 10), &destroyed)));
+    rig.editor.close();
+    EXPECT_EQ(destroyed, 1);
+}
+
+struct LocationCase {
+    CPoint mouse;
+    int expectedView; // index into the views added, -1 for none
+};
+
+class CurrentView : public testing::TestWithParam<LocationCase> {};
+
+TEST_P(CurrentView, IsTheLastAddedViewHoldingTheMouseEdgesIncluded)
+{
+    Rig rig;
+    headlessGui::setScreenOrigin(300, 200);
+    rig.editor.close();
+    rig.editor.open(&rig.parentWindow);
+    CView* views[] = {new CView(CRect(10, 10, 30, 30)), new CView(CRect(20, 20, 40, 40))};
+    for (CView* v : views)
+        rig.frame()->addView(v);
+    headlessGui::setCursor(300 + GetParam().mouse.h, 200 + GetParam().mouse.v);
+    CView* expected = GetParam().expectedView < 0 ? nullptr : views[GetParam().expectedView];
+    EXPECT_EQ(rig.frame()->getCurrentView(), expected);
+    CPoint where;
+    rig.frame()->getCurrentLocation(where);
+    EXPECT_EQ(where, GetParam().mouse);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, CurrentView,
+                         testing::Values(LocationCase{{15, 15}, 0}, LocationCase{{25, 25}, 1},
+                                         LocationCase{{30, 12}, 0}, // right edge of the first
+                                         LocationCase{{40, 40}, 1}, // bottom-right corner
+                                         LocationCase{{41, 40}, -1}, LocationCase{{-5, 15}, -1},
+                                         LocationCase{{500, 15}, -1}));
+
+TEST(FrameIdle, RedrawsOnlyDirtyViewsOrEverythingWhenTheFrameIsDirty)
+{
+    Rig rig;
+    auto* a = new CountingView(CRect(0, 0, 10, 10));
+    auto* b = new CountingView(CRect(100, 100, 110, 110));
+    rig.frame()->addView(a);
+    rig.frame()->addView(b);
+    rig.idle();
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_EQ(b->draws, 1);
+    rig.idle();
+    EXPECT_EQ(a->draws, 1); // nothing changed
+    a->setDirty(true);
+    rig.idle();
+    EXPECT_EQ(a->draws, 2);
+    EXPECT_EQ(b->draws, 1);
+    rig.frame()->setDirty(true);
+    rig.idle();
+    EXPECT_EQ(a->draws, 3);
+    EXPECT_EQ(b->draws, 2);
+    EXPECT_EQ(rig.screen().pixel(105, 105), packPixel(10, 200, 10));
+}
+
+TEST(FrameIdle, RedrawingOneViewRepaintsWhatLiesOverIt)
+{
+    Rig rig;
+    auto* under = new CountingView(CRect(0, 0, 20, 20));
+    auto* over = new CountingView(CRect(10, 10, 30, 30));
+    rig.frame()->addView(under);
+    rig.frame()->addView(over);
+    rig.idle();
+    under->setDirty(true);
+    rig.idle();
+    EXPECT_EQ(over->draws, 2); // drawn again on top of the redrawn area
+}
+
+TEST(EditorBase, AttachesToTheEffectAndDetachesWhenDestroyed)
+{
+    guitest::TestEffect effect;
+    EXPECT_FALSE(effect.getAeffect()->flags & effFlagsHasEditor);
+    {
+        guitest::TestEditor editor(&effect, 400, 309);
+        EXPECT_EQ(effect.getEditor(), &editor);
+        EXPECT_TRUE(effect.getAeffect()->flags & effFlagsHasEditor);
+        ERect* rect = nullptr;
+        ASSERT_TRUE(editor.getRect(&rect));
+        EXPECT_EQ(rect->right, 400);
+        EXPECT_EQ(rect->bottom, 309);
+    }
+    EXPECT_EQ(effect.getEditor(), nullptr);
+}
+
+TEST(EditorBase, IdleStuffSleepsAlwaysAndRunsIdleAndTheHostNowAndThen)
+{
+    Rig rig;
+    const int sleepsBefore = headlessGui::sleepCount();
+    for (int i = 0; i < 100; ++i)
+        rig.editor.doIdleStuff(); // 100 x 2 ms of sleep
+    EXPECT_EQ(headlessGui::sleepCount() - sleepsBefore, 100);
+    const int turns = rig.editor.idleCalls;
+    EXPECT_GE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs - 1);
+    EXPECT_LE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs + 1);
+    EXPECT_EQ(guitest::hostLog().idleCalls, turns);
+}
+
+TEST(EditorBase, IdleStuffDoesNotNestAndEditorIdleSkipsTheFrameInsideIt)
+{
+    Rig rig;
+    auto* view = new CountingView(CRect(0, 0, 10, 10));
+    rig.frame()->addView(view);
+    int nested = 0;
+    rig.editor.onIdle = [&] {
+        EXPECT_TRUE(rig.editor.isInIdleStuff());
+        headlessGui::advanceTicks(1000);
+        rig.editor.doIdleStuff(); // e.g. a host that calls back into us from audioMasterIdle
+        ++nested;
+    };
+    headlessGui::advanceTicks(1000);
+    rig.editor.doIdleStuff();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(view->draws, 1); // drawn once, by the toolkit's own idle
+}
+
+TEST(Keys, GoToTheFocusViewOnly)
+{
+    Rig rig;
+    struct KeyView : CView {
+        using CView::CView;
+        long onKeyDown(VstKeyCode& key) override
+        {
+            last = key.virt;
+            return 1;
+        }
+        int last = 0;
+    };
+    auto* view = new KeyView(CRect(0, 0, 10, 10));
+    rig.frame()->addView(view);
+    guiPlatform::KeyPress up{0, kVirtualKeyUp, 0};
+    EXPECT_FALSE(headlessGui::sendKey(rig.frame()->getPlatformWindow(), up));
+    rig.frame()->setFocusView(view);
+    EXPECT_TRUE(headlessGui::sendKey(rig.frame()->getPlatformWindow(), up));
+    EXPECT_EQ(view->last, kVirtualKeyUp);
+    VstKeyCode down{0, kVirtualKeyDown, 0};
+    EXPECT_TRUE(rig.editor.onKeyDown(down));
+    EXPECT_EQ(view->last, kVirtualKeyDown);
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+// Win32 window layer of the GUI toolkit: a child window of the host's window that shows
+// the toolkit's picture with a DIB blit, forwards mouse, wheel and keys, and offers the
+// system's EDIT control and pop-up menus. Input state for modal mouse loops is read with
+// GetAsyncKeyState / GetCursorPos; bitmaps come from this module's own resources.
+#include "platform/window.h"
+
+#include "platform/module.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kWindowClassName[] = "ZRKmossKeelFrameQZMK";
+constexpr char kEditOldProcProperty[] = "ZRKmossKeelEditProc";
+constexpr UINT kEditDoneMessage = WM_APP + 0x51;
+constexpr int kEditControlId = 1001;
+
+// The module that holds this code: the plug-in DLL (or a test program linked statically).
+HMODULE ownModule()
+{
+    if (hInstance)
+        return static_cast<HMODULE>(hInstance);
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ownModule), &module);
+    return module;
+}
+
+int modifierFlags(bool async)
+{
+    auto down = [async](int key) {
+        return ((async ? GetAsyncKeyState(key) : GetKeyState(key)) & 0x8000) != 0;
+    };
+    int flags = 0;
+    if (down(VK_SHIFT))
+        flags |= guiPlatform::kShiftKey;
+    if (down(VK_CONTROL))
+        flags |= guiPlatform::kControlKey;
+    if (down(VK_MENU))
+        flags |= guiPlatform::kAltKey;
+    return flags;
+}
+
+int virtualKeyFor(WPARAM vk)
+{
+    // One row per key the toolkit knows: Win32 virtual key, host-interface key code.
+    static const struct {
+        WPARAM win;
+        int code;
+    } kKeys[] = {
+        {VK_BACK, 1},  {VK_TAB, 2},    {VK_RETURN, 4}, {VK_ESCAPE, 6}, {VK_SPACE, 7}, {VK_END, 9},
+        {VK_HOME, 10}, {VK_LEFT, 11},  {VK_UP, 12},    {VK_RIGHT, 13}, {VK_DOWN, 14}, {VK_PRIOR, 15},
+        {VK_NEXT, 16}, {VK_DELETE, 22},
+    };
+    for (const auto& k : kKeys)
+        if (k.win == vk)
+            return k.code;
+    return 0;
+}
+
+class Win32Window;
+
+LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC old = reinterpret_cast<WNDPROC>(GetPropA(edit, kEditOldProcProperty));
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+            PostMessageA(GetParent(edit), kEditDoneMessage, wParam == VK_RETURN ? 1 : 0, 0);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == '\r' || wParam == 27)
+            return 0; // no beep
+        break;
+    case WM_KILLFOCUS:
+        PostMessageA(GetParent(edit), kEditDoneMessage, 1, 0);
+        break;
+    default:
+        break;
+    }
+    return old ? CallWindowProcA(old, edit, message, wParam, lParam) : DefWindowProcA(edit, message, wParam, lParam);
+}
+
+class Win32Window : public guiPlatform::Window {
+public:
+    Win32Window(HWND parent, int width, int height, guiPlatform::WindowHandler* handler) : handler(handler)
+    {
+        registerClass();
+        hwnd = CreateWindowExA(0, kWindowClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
+                               height, parent, nullptr, ownModule(), this);
+    }
+
+    ~Win32Window() override
+    {
+        cancelEdit();
+        if (hwnd) {
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            DestroyWindow(hwnd);
+        }
+    }
+
+    bool valid() const { return hwnd != nullptr; }
+    void* nativeHandle() override { return hwnd; }
+
+    void setImage(const uint32_t* p, int w, int h, int s) override
+    {
+        pixels = p;
+        imageWidth = w;
+        imageHeight = h;
+        stride = s;
+    }
+
+    void invalidate(int left, int top, int right, int bottom) override
+    {
+        RECT r{left, top, right, bottom};
+        InvalidateRect(hwnd, &r, FALSE);
+    }
+
+    void updateNow() override { UpdateWindow(hwnd); }
+
+    void screenOrigin(int& x, int& y) override
+    {
+        POINT p{0, 0};
+        ClientToScreen(hwnd, &p);
+        x = p.x;
+        y = p.y;
+    }
+
+    void beginTextEdit(const guiPlatform::TextEditRequest& request,
+                       std::function<void(bool, const std::string&)> done) override
+    {
+        endTextEdit();
+        editRequest = request;
+        DWORD align = request.alignment == 0 ? ES_LEFT : (request.alignment == 2 ? ES_RIGHT : ES_CENTER);
+        edit = CreateWindowExA(0, "EDIT", request.text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
+                               request.left, request.top, request.right - request.left,
+                               request.bottom - request.top, hwnd, reinterpret_cast<HMENU>(kEditControlId),
+                               ownModule(), nullptr);
+        if (!edit) {
+            done(false, std::string());
+            return;
+        }
+        editDone = std::move(done);
+        editFont = CreateFontA(-request.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                               VARIABLE_PITCH | FF_SWISS, "Arial");
+        editBrush = CreateSolidBrush(colorRef(request.backColor));
+        SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont), TRUE);
+        SendMessageA(edit, EM_LIMITTEXT, 255, 0);
+        SetPropA(edit, kEditOldProcProperty,
+                 reinterpret_cast<HANDLE>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc))));
+        SetFocus(edit);
+        SendMessageA(edit, EM_SETSEL, 0, -1);
+    }
+
+    void endTextEdit() override { finishEdit(true); }
+
+    int popupMenu(const std::vector<guiPlatform::MenuItem>& items, int x, int y, int itemsPerColumn) override
+    {
+        HMENU menu = CreatePopupMenu();
+        if (!menu)
+            return -1;
+        for (size_t i = 0; i < items.size(); ++i) {
+            UINT flags = items[i].separator ? MF_SEPARATOR : MF_STRING;
+            if (items[i].checked)
+                flags |= MF_CHECKED;
+            if (itemsPerColumn > 0 && i > 0 && i % static_cast<size_t>(itemsPerColumn) == 0)
+                flags |= MF_MENUBARBREAK;
+            std::string text;
+            for (char c : items[i].text) {
+                text += c;
+                if (c == '&')
+                    text += '&'; // shown as written, not as an accelerator
+            }
+            AppendMenuA(menu, flags, static_cast<UINT_PTR>(i + 1), items[i].separator ? nullptr : text.c_str());
+        }
+        POINT p{x, y};
+        ClientToScreen(hwnd, &p);
+        const int chosen = static_cast<int>(
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY | TPM_LEFTBUTTON, p.x,
+                           p.y, 0, hwnd, nullptr));
+        DestroyMenu(menu);
+        return chosen > 0 ? chosen - 1 : -1;
+    }
+
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+        if (!self)
+            return DefWindowProcA(hwnd, message, wParam, lParam);
+        return self->handle(message, wParam, lParam);
+    }
+
+private:
+    static COLORREF colorRef(uint32_t rgb) { return RGB((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff); }
+
+    static void registerClass()
+    {
+        WNDCLASSA existing;
+        if (GetClassInfoA(ownModule(), kWindowClassName, &existing))
+            return;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = ownModule();
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = kWindowClassName;
+        RegisterClassA(&wc);
+    }
+
+    void paint()
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (pixels && imageWidth > 0 && imageHeight > 0) {
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = stride;
+            info.bmiHeader.biHeight = -imageHeight; // top-down rows
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(imageWidth), static_cast<DWORD>(imageHeight), 0, 0, 0,
+                              static_cast<UINT>(imageHeight), pixels, &info, DIB_RGB_COLORS);
+        }
+        EndPaint(hwnd, &ps);
+    }
+
+    int messageFlags(WPARAM wParam, int button) const
+    {
+        int flags = button;
+        if (wParam & MK_SHIFT)
+            flags |= guiPlatform::kShiftKey;
+        if (wParam & MK_CONTROL)
+            flags |= guiPlatform::kControlKey;
+        if (GetKeyState(VK_MENU) & 0x8000)
+            flags |= guiPlatform::kAltKey;
+        return flags;
+    }
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT:
+            handler->windowPaint(); // brings the picture up to date
+            paint();
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN: {
+            const int button = message == WM_LBUTTONDOWN   ? guiPlatform::kLeftButton
+                               : message == WM_RBUTTONDOWN ? guiPlatform::kRightButton
+                                                           : guiPlatform::kMiddleButton;
+            if (!edit)
+                SetFocus(hwnd);
+            handler->windowMouseDown(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
+                                     messageFlags(wParam, button));
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ScreenToClient(hwnd, &p);
+            const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
+            handler->windowWheel(p.x, p.y, notches, messageFlags(GET_KEYSTATE_WPARAM(wParam), 0));
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            guiPlatform::KeyPress key;
+            key.virtualKey = virtualKeyFor(wParam);
+            key.character = static_cast<int>(MapVirtualKeyA(static_cast<UINT>(wParam), MAPVK_VK_TO_CHAR) & 0x7fff);
+            if (key.character >= 'A' && key.character <= 'Z')
+                key.character += 'a' - 'A';
+            key.modifiers = modifierFlags(false);
+            if (handler->windowKeyDown(key))
+                return 0;
+            break;
+        }
+        case WM_CTLCOLOREDIT:
+            if (edit && reinterpret_cast<HWND>(lParam) == edit) {
+                HDC dc = reinterpret_cast<HDC>(wParam);
+                SetTextColor(dc, colorRef(editRequest.textColor));
+                SetBkColor(dc, colorRef(editRequest.backColor));
+                return reinterpret_cast<LRESULT>(editBrush);
+            }
+            break;
+        case kEditDoneMessage:
+            finishEdit(wParam != 0);
+            return 0;
+        default:
+            break;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+    void finishEdit(bool committed)
+    {
+        if (!edit)
+            return;
+        HWND field = edit;
+        edit = nullptr; // messages from the field's destruction find no edit running
+        std::string text;
+        const int length = GetWindowTextLengthA(field);
+        if (length > 0) {
+            text.resize(static_cast<size_t>(length) + 1);
+            GetWindowTextA(field, &text[0], length + 1);
+            text.resize(static_cast<size_t>(length));
+        }
+        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(field, kEditOldProcProperty)));
+        RemovePropA(field, kEditOldProcProperty);
+        DestroyWindow(field);
+        releaseEditResources();
+        auto done = std::move(editDone);
+        editDone = nullptr;
+        if (done)
+            done(committed, text);
+    }
+
+    void cancelEdit()
+    {
+        if (!edit)
+            return;
+        HWND field = edit;
+        edit = nullptr;
+        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(field, kEditOldProcProperty)));
+        RemovePropA(field, kEditOldProcProperty);
+        DestroyWindow(field);
+        releaseEditResources();
+        auto done = std::move(editDone);
+        editDone = nullptr;
+        if (done)
+            done(false, std::string());
+    }
+
+    void releaseEditResources()
+    {
+        if (editFont)
+            DeleteObject(editFont);
+        if (editBrush)
+            DeleteObject(editBrush);
+        editFont = nullptr;
+        editBrush = nullptr;
+    }
+
+    guiPlatform::WindowHandler* handler;
+    HWND hwnd = nullptr;
+    const uint32_t* pixels = nullptr;
+    int imageWidth = 0, imageHeight = 0, stride = 0;
+    HWND edit = nullptr;
+    HFONT editFont = nullptr;
+    HBRUSH editBrush = nullptr;
+    guiPlatform::TextEditRequest editRequest;
+    std::function<void(bool, const std::string&)> editDone;
+};
+
+} // namespace
+
+namespace guiPlatform {
+
+std::unique_ptr<Window> createWindow(void* parent, int width, int height, WindowHandler* handler)
+{
+    if (!parent)
+        return nullptr;
+    auto window = std::make_unique<Win32Window>(static_cast<HWND>(parent), width, height, handler);
+    if (!window->valid())
+        return nullptr;
+    return window;
+}
+
+int mouseButtons()
+{
+    const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;
+    int flags = 0;
+    if (GetAsyncKeyState(swapped ? VK_RBUTTON : VK_LBUTTON) & 0x8000)
+        flags |= kLeftButton;
+    if (GetAsyncKeyState(swapped ? VK_LBUTTON : VK_RBUTTON) & 0x8000)
+        flags |= kRightButton;
+    if (GetAsyncKeyState(VK_MBUTTON) & 0x8000)
+        flags |= kMiddleButton;
+    return flags | modifierFlags(true);
+}
+
+void cursorPosition(int& x, int& y)
+{
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    x = p.x;
+    y = p.y;
+}
+
+int doubleClickTime() { return static_cast<int>(GetDoubleClickTime()); }
+
+uint32_t tickCount() { return GetTickCount(); }
+
+void sleepMilliseconds(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)); }
+
+bool bitmapResource(int id, const unsigned char** dib, size_t* size)
+{
+    HMODULE module = ownModule();
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(2) /* RT_BITMAP */);
+    if (!found)
+        return false;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return false;
+    *dib = static_cast<const unsigned char*>(bytes);
+    *size = SizeofResource(module, found);
+    return true;
+}
+
+bool initializeThreadServices() { return SUCCEEDED(OleInitialize(nullptr)); }
+
+void releaseThreadServices() { OleUninitialize(); }
+
+} // namespace guiPlatform

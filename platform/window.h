@@ -1,0 +1,107 @@
+// What the GUI toolkit needs from the operating system: a child window that shows the
+// toolkit's picture and reports input, the mouse and keyboard state for modal mouse loops,
+// time, the native text field and pop-up menu, and the library's bitmap resources.
+// platform/win32/Window.cpp implements it with Win32; platform/posix/Window.cpp is a
+// headless implementation that tests script (platform/posix/HeadlessWindow.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace guiPlatform {
+
+// Button and modifier flags, the toolkit's values.
+enum InputFlag : int {
+    kLeftButton = 1,
+    kMiddleButton = 2,
+    kRightButton = 4,
+    kShiftKey = 8,
+    kControlKey = 16,
+    kAltKey = 32,
+    kAppleKey = 64,
+};
+
+// A key as the toolkit sees it: a character or a virtual key (the host-interface values).
+struct KeyPress {
+    int character = 0;
+    int virtualKey = 0;
+    int modifiers = 0; // InputFlag modifier bits
+};
+
+class WindowHandler {
+public:
+    virtual ~WindowHandler() = default;
+    // The window is about to show its picture: bring it up to date.
+    virtual void windowPaint() = 0;
+    // A button went down at (x, y) in window coordinates; flags as InputFlag.
+    virtual void windowMouseDown(int x, int y, int flags) = 0;
+    // The wheel turned by `notches` (positive away from the user) over (x, y).
+    virtual void windowWheel(int x, int y, float notches, int flags) = 0;
+    // A key went down while the window had the keyboard; true when it was used.
+    virtual bool windowKeyDown(const KeyPress& key) = 0;
+};
+
+struct TextEditRequest {
+    int left = 0, top = 0, right = 0, bottom = 0; // window coordinates
+    std::string text;
+    int fontHeight = 12;
+    uint32_t textColor = 0;       // 0x00RRGGBB
+    uint32_t backColor = 0xffffff;
+    int alignment = 1;            // 0 left, 1 centre, 2 right
+};
+
+struct MenuItem {
+    std::string text;
+    bool separator = false;
+    bool checked = false;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual void* nativeHandle() = 0;
+    // The picture to show: rows of 0x00RRGGBB pixels, kept alive by the caller.
+    virtual void setImage(const uint32_t* pixels, int width, int height, int stride) = 0;
+    // Asks for the area to be shown again.
+    virtual void invalidate(int left, int top, int right, int bottom) = 0;
+    // Shows a pending repaint now instead of waiting for the message loop.
+    virtual void updateNow() = 0;
+    // Top-left corner of the window on the screen.
+    virtual void screenOrigin(int& x, int& y) = 0;
+    // Starts editing text in a native field; `done` runs once, with the text when the user
+    // committed (Return or focus lost) or without when the edit was cancelled (Escape).
+    virtual void beginTextEdit(const TextEditRequest& request,
+                               std::function<void(bool committed, const std::string& text)> done) = 0;
+    // Commits a text edit that is still running (nothing when none runs).
+    virtual void endTextEdit() = 0;
+    // Shows a pop-up menu at (x, y) in window coordinates and waits for the choice: the
+    // index of the chosen item, or -1.
+    virtual int popupMenu(const std::vector<MenuItem>& items, int x, int y, int itemsPerColumn) = 0;
+};
+
+// A child window in `parent` (the host's window), or null when it cannot be made.
+std::unique_ptr<Window> createWindow(void* parent, int width, int height, WindowHandler* handler);
+
+// Buttons held now (left and right as the user sees them) and the modifier keys.
+int mouseButtons();
+// Cursor position on the screen.
+void cursorPosition(int& x, int& y);
+// The system's double-click interval in milliseconds.
+int doubleClickTime();
+// Milliseconds since some fixed moment.
+uint32_t tickCount();
+void sleepMilliseconds(int milliseconds);
+
+// The bitmap resource `id` of the plug-in library as a packed device-independent bitmap
+// (header followed by the pixels); the bytes stay valid while the library is loaded.
+bool bitmapResource(int id, const unsigned char** dib, size_t* size);
+
+// Per-thread system services the editor needs (COM on Windows); pairs of calls.
+bool initializeThreadServices();
+void releaseThreadServices();
+
+} // namespace guiPlatform
