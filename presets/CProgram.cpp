@@ -1,6 +1,5 @@
 #include "presets/CProgram.h"
 
-#include <cmath>
 #include <cstring>
 
 CProgram::CProgram() : name{}
@@ -45,7 +44,8 @@ void CProgram::setValue(int32_t index, float value)
 {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kProgramValueCount))
         return;
-    values[index].store(clampNormalised(value), std::memory_order_relaxed);
+    // The parameters' own clamp: NaN becomes 0, infinities clamp like any value.
+    values[index].store(clampParameterValue(value), std::memory_order_relaxed);
 }
 
 float CProgram::getValue(int32_t index)
@@ -53,16 +53,4 @@ float CProgram::getValue(int32_t index)
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kProgramValueCount))
         return -1.0f;
     return values[index].load(std::memory_order_relaxed);
-}
-
-float clampNormalised(float value)
-{
-    // A file or a host can hand over any bit pattern; NaN would pass both comparisons.
-    if (std::isnan(value))
-        return 0.0f;
-    if (value < 0.0f)
-        return 0.0f;
-    if (value > 1.0f)
-        return 1.0f;
-    return value;
 }

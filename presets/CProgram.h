@@ -1,14 +1,14 @@
 // One program: a name of at most 24 characters and the twelve normalised values.
 #pragma once
 
+#include "params/Parameters.h"
+
 #include <atomic>
 #include <cstdint>
 
 constexpr int kProgramNameLength = 24;
-constexpr int kProgramValueCount = 12;
-
-// Clamps a normalised value into 0..1; NaN becomes 0 (infinities clamp like any value).
-float clampNormalised(float value);
+// One value per host parameter, in parameter index order.
+constexpr int kProgramValueCount = kNumParams;
 
 class CProgram {
 public:

@@ -39,7 +39,7 @@ public:
     {
         if (index < 0 || index >= kProgramValueCount)
             return;
-        value = clampNormalised(value);
+        value = clampParameterValue(value);
         parameters[index] = value;
         CPresetSystemEffect::setParameter(index, value);
     }
