@@ -1,5 +1,7 @@
 // mkhost info: everything a host can ask a plug-in about itself.
 #include "host/Commands.h"
+#include "host/ProgramOptions.h"
+#include "presets/PresetFiles.h"
 #include "host/RenderSession.h"
 
 #include <cstdio>
@@ -61,9 +63,16 @@ void printParameter(CPluginInstance& plugin, VstInt32 index)
 int runInfo(const std::vector<std::string>& args)
 {
     CHostOptions options;
+    CProgramChoice programChoice;
     std::string path, error;
     for (size_t i = 0; i < args.size(); ++i) {
         int parsed = parseHostOption(args, i, options, error);
+        if (parsed == 0)
+            parsed = parseProgramOption(args, i, programChoice, false, error);
+        if (parsed == 0 && args[i] == "--programs") {
+            programChoice.listPrograms = true;
+            continue;
+        }
         if (parsed < 0)
             return commandFailed("info", error);
         if (parsed > 0)
@@ -75,6 +84,10 @@ int runInfo(const std::vector<std::string>& args)
     if (path.empty())
         return commandFailed("info", "no plug-in given (see mkhost info --help)");
     finishHostOptions(options);
+    CHostBank bank;
+    std::string programName;
+    if (!resolveProgramChoice(programChoice, bank, options, programName, error))
+        return commandFailed("info", error);
 
     auto plugin = CPluginInstance::load(path, options.settings, error);
     if (!plugin)
@@ -99,6 +112,8 @@ int runInfo(const std::vector<std::string>& args)
                         plugin->parameterLabel(index).c_str());
         }))
         return commandFailed("info", error);
+    if (programChoice.applies())
+        applyProgramName(*plugin, programName);
 
     std::printf("effect name: \"%s\"\n", plugin->dispatchText(effGetEffectName).c_str());
     std::printf("vendor: \"%s\"\n", plugin->dispatchText(effGetVendorString).c_str());
@@ -119,6 +134,9 @@ int runInfo(const std::vector<std::string>& args)
                 plugin->dispatchText(effGetProgramName).c_str());
     for (VstInt32 index = 0; index < effect->numParams; ++index)
         printParameter(*plugin, index);
+    if (programChoice.listPrograms)
+        for (int j = 0; j < kBankProgramCount; ++j)
+            std::printf("bank program %2d: \"%s\"\n", j, bank.name(j).c_str());
     plugin->close();
     return 0;
 }
@@ -128,12 +146,16 @@ int runInfo(const std::vector<std::string>& args)
 const CCommand kInfoCommand = {
     "info",
     "identity, pins, canDo answers and parameters of a plug-in",
-    "usage: mkhost info PLUGIN [--param I=V ...] [host options]\n"
+    "usage: mkhost info PLUGIN [--programs] [--program N] [--bank F] [--preset F] [--param I=V ...]\n"
+    "       [host options]\n"
     "\n"
     "Loads PLUGIN, opens it and prints its identity (magic, unique ID, version, flags,\n"
     "channels, programs, parameters, latency), names, category, pin properties, canDo\n"
     "answers and every parameter's name, label, display text and value. Each --param\n"
-    "(index or name = normalised value) is applied in order and its display text printed.\n",
+    "(index or name = normalised value) is applied in order and its display text printed.\n"
+    "\n"
+    "  --programs             list the 33 programs of the bank (factory, or --bank)\n"
+    MK_PROGRAM_OPTIONS_HELP,
     true,
     runInfo,
 };

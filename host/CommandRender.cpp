@@ -1,6 +1,7 @@
 // mkhost render: a WAV file through a plug-in into another WAV file.
 #include "host/Commands.h"
 #include "host/LevelMeter.h"
+#include "host/ProgramOptions.h"
 #include "host/RenderSession.h"
 
 #include <cmath>
@@ -20,6 +21,7 @@ size_t countNonFinite(const CAudioData& data)
 int runRender(const std::vector<std::string>& args)
 {
     CHostOptions options;
+    CProgramChoice programChoice;
     std::vector<std::string> positional;
     std::string meterCsv, error;
     double meterWindowMs = 10.0;
@@ -31,6 +33,10 @@ int runRender(const std::vector<std::string>& args)
         if (arg == "--sample-rate")
             sampleRateGiven = true;
         int parsed = parseHostOption(args, i, options, error);
+        if (parsed < 0)
+            return commandFailed("render", error);
+        if (parsed == 0)
+            parsed = parseProgramOption(args, i, programChoice, true, error);
         if (parsed < 0)
             return commandFailed("render", error);
         if (parsed > 0)
@@ -65,14 +71,22 @@ int runRender(const std::vector<std::string>& args)
         std::fprintf(stderr, "note: %s is at %g Hz, processed as %g Hz (no resampling)\n", positional[1].c_str(),
                      file.sampleRate, options.settings.sampleRate);
     finishHostOptions(options);
+    CHostBank bank;
+    std::string programName;
+    if (!resolveProgramChoice(programChoice, bank, options, programName, error))
+        return commandFailed("render", error);
 
     auto plugin = CPluginInstance::load(positional[0], options.settings, error);
     if (!plugin)
         return commandFailed("render", error);
     if (!preparePlugin(*plugin, options, error))
         return commandFailed("render", error);
+    if (programChoice.applies())
+        applyProgramName(*plugin, programName);
     CAudioData input = pluginInput(*plugin, options, file), output;
     if (!renderAudio(*plugin, options, input, output, error))
+        return commandFailed("render", error);
+    if (!saveProgramFiles(*plugin, programChoice, bank, error))
         return commandFailed("render", error);
     plugin->close();
     output.sampleRate = file.sampleRate;
@@ -104,7 +118,10 @@ const CCommand kRenderCommand = {
     "  --out-format F         pcm16, pcm24, f32 (default) or f64 (default with --double)\n"
     "  --meter-csv FILE       write time, input and output RMS level (dBFS) and their\n"
     "                         difference (gain change, dB) per window, measured by the host\n"
-    "  --meter-window MS      window of --meter-csv (default 10 ms)\n",
+    "  --meter-window MS      window of --meter-csv (default 10 ms)\n"
+    "\n"
+    "programs (the chosen program's values are set before any --param):\n"
+    MK_PROGRAM_OPTIONS_HELP MK_SAVE_OPTIONS_HELP,
     true,
     runRender,
 };
