@@ -99,6 +99,9 @@ int runRender(const std::vector<std::string>& args)
         return commandFailed("render", error);
     if (!meterCsv.empty() && !writeLevelCsv(meterCsv, measureLevels(input, output, meterWindowMs / 1000.0), error))
         return commandFailed("render", error);
+    std::printf("rendered %zu frames at %g Hz, %s, %zu output channel%s -> %s\n", output.frames(),
+                options.settings.sampleRate, options.doublePrecision ? "64-bit" : "32-bit", output.channels.size(),
+                output.channels.size() == 1 ? "" : "s", positional[2].c_str());
     return 0;
 }
 

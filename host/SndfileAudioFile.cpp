@@ -72,8 +72,10 @@ bool writeAudioFile(const std::string& path, const CAudioData& data, CSampleForm
         error = "cannot write " + path + " (" + sf_strerror(nullptr) + ")";
         return false;
     }
-    // Integer formats clip rather than wrap.
+    // Integer formats clip rather than wrap; no PEAK chunk, whose time stamp would make
+    // the same audio give different files.
     sf_command(file.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     size_t frames = data.frames();
     std::vector<double> interleaved(frames * data.channels.size());
     for (size_t f = 0; f < frames; ++f)

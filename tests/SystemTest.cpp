@@ -170,8 +170,9 @@ protected:
 TEST_F(SystemTest, GeneratedSignalIsStereoMusicAndRepeatable)
 {
     ASSERT_EQ(nativeHost({"generate", file("again.wav"), "--seconds", "3"}).status, 0);
-    EXPECT_EQ(readText(signal), readText(file("again.wav")));
     CAudioData data = readWav(signal);
+    EXPECT_EQ(maxDifference(data, readWav(file("again.wav"))), 0.0);
+    EXPECT_TRUE(readText(signal) == readText(file("again.wav")));  // byte for byte
     ASSERT_EQ(data.channels.size(), 2u);
     EXPECT_EQ(data.frames(), 3u * 44100u);
     double peak = 0.0;
