@@ -21,8 +21,10 @@ echo "== rendering 20 s of generated music (start-up settings, and ${heavy[*]})"
 "$host" generate "$out/signal.wav" --seconds 20
 "$host" render "$plugin" "$out/signal.wav" "$out/default.wav" --meter-csv "$out/default.csv"
 "$host" render "$plugin" "$out/signal.wav" "$out/heavy.wav" "${heavy[@]}" --meter-csv "$out/heavy.csv"
-echo "heavy setting:"
-"$host" info "$plugin" "${heavy[@]}" | grep '^set param'
+# The heavy setting in the plug-in's own words, e.g. "Compression 8.00, Output 9.00".
+heavyTitle=$("$host" info "$plugin" "${heavy[@]}" |
+  sed -n 's/^set param [0-9]* (\(.*\)) to .*: display "\(.*\)" label.*/\1 \2/p' | paste -sd, | sed 's/,/, /g')
+echo "heavy setting: ${heavy[*]} ($heavyTitle)"
 
 gnuplot <<PLOT
 set terminal pngcairo size 1400,900 font "Liberation Sans,11"
@@ -36,12 +38,13 @@ set yrange [-60:0]
 set key bottom right
 plot "$out/default.csv" skip 1 using 1:2 with lines lw 1 lc rgb "#999999" title "input", \
      "$out/default.csv" skip 1 using 1:3 with lines lw 1 lc rgb "#1f77b4" title "output, start-up settings", \
-     "$out/heavy.csv" skip 1 using 1:3 with lines lw 1 lc rgb "#d62728" title "output, ${heavy[*]}"
+     "$out/heavy.csv" skip 1 using 1:3 with lines lw 1 lc rgb "#d62728" title "output, $heavyTitle"
 set ylabel "gain change (dB)"
-set yrange [*:1]
+set yrange [*:*]
+set offsets 0, 0, 1, 1
 set key bottom right
 plot "$out/default.csv" skip 1 using 1:(\$2 > -100 ? \$4 : 1/0) with lines lw 1 lc rgb "#1f77b4" title "start-up settings", \
-     "$out/heavy.csv" skip 1 using 1:(\$2 > -100 ? \$4 : 1/0) with lines lw 1 lc rgb "#d62728" title "${heavy[*]}"
+     "$out/heavy.csv" skip 1 using 1:(\$2 > -100 ? \$4 : 1/0) with lines lw 1 lc rgb "#d62728" title "$heavyTitle"
 unset multiplot
 PLOT
 
