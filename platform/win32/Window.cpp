@@ -192,6 +192,8 @@ public:
         if (message == WM_NCCREATE) {
             auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
             SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            // Messages arrive before CreateWindowEx returns the handle.
+            static_cast<Win32Window*>(create->lpCreateParams)->hwnd = hwnd;
         }
         auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
         if (!self)
@@ -219,6 +221,12 @@ private:
     {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
+        blit(dc);
+        EndPaint(hwnd, &ps);
+    }
+
+    void blit(HDC dc)
+    {
         if (pixels && imageWidth > 0 && imageHeight > 0) {
             BITMAPINFO info{};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -230,7 +238,6 @@ private:
             SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(imageWidth), static_cast<DWORD>(imageHeight), 0, 0, 0,
                               static_cast<UINT>(imageHeight), pixels, &info, DIB_RGB_COLORS);
         }
-        EndPaint(hwnd, &ps);
     }
 
     int messageFlags(WPARAM wParam, int button) const
@@ -250,6 +257,10 @@ private:
         switch (message) {
         case WM_ERASEBKGND:
             return 1;
+        case WM_PRINTCLIENT: // PrintWindow and friends
+            handler->windowPaint();
+            blit(reinterpret_cast<HDC>(wParam));
+            return 0;
         case WM_PAINT:
             handler->windowPaint(); // brings the picture up to date
             paint();

@@ -1,0 +1,286 @@
+// A real Win32 window with the toolkit's knob and needle meter, for a test that drags the
+// knob with real X input under Wine. It logs what it sees (the cursor over the window,
+// the host's edit gestures, the knob's reports) so that the driver can move step by step,
+// and after the gesture it captures its window from the screen and compares it with the
+// same state drawn by the toolkit into a canvas without any window.
+// Usage: WindowDragProgram LOG CAPTURE.bmp
+#include "editor/controls/CAnimKnob3.h"
+#include "editor/controls/COldVuMeter2.h"
+#include "gui/Toolkit.h"
+#include "vst/AudioEffect.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+FILE* logFile = nullptr;
+bool gestureEnded = false;
+
+void logLine(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(logFile, format, args);
+    va_end(args);
+    fputc('\n', logFile);
+    fflush(logFile);
+}
+
+VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float)
+{
+    if (opcode == audioMasterVersion)
+        return 2400;
+    if (opcode == audioMasterBeginEdit)
+        logLine("begin %d", index);
+    if (opcode == audioMasterEndEdit) {
+        logLine("end %d", index);
+        gestureEnded = true;
+    }
+    return 0;
+}
+
+class ProbeEffect : public AudioEffect {
+public:
+    ProbeEffect() : AudioEffect(host, 1, 12) {}
+    void processReplacing(float**, float**, VstInt32) override {}
+};
+
+constexpr float kStartValue = 0.2f;
+
+// The knob and the meter of the editor window, on its background.
+struct Panel {
+    CAnimKnob3* knob = nullptr;
+    COldVuMeter2* meter = nullptr;
+
+    void build(CFrame* frame, CControlListener* listener)
+    {
+        CBitmap* background = new CBitmap(12128);
+        frame->setBackground(background);
+        background->forget();
+        CBitmap* face = new CBitmap(12151);
+        CBitmap* cover = new CBitmap(12152);
+        meter = new COldVuMeter2(CRect(150, 66, 150 + face->getWidth(), 66 + face->getHeight()), listener, 14, face,
+                                 cover, CPoint(143, 110), CPoint(200, 155), 3.0f, 86.0f);
+        face->forget();
+        cover->forget();
+        meter->setDefaultValue(1.0f);
+        meter->setValue(kStartValue);
+        frame->addView(meter);
+        CBitmap* strip = new CBitmap(12171);
+        knob = new CAnimKnob3(CRect(143, 143, 143 + strip->getWidth(), 143 + strip->getHeight() / 41), listener, 5,
+                              strip, 41, strip->getHeight() / 41);
+        strip->forget();
+        knob->setDefaultValue(0.5f);
+        knob->setValue(kStartValue);
+        knob->setDragScale(0.5);
+        frame->addView(knob);
+    }
+};
+
+class ProbeEditor : public AEffGUIEditor, public CControlListener {
+public:
+    explicit ProbeEditor(AudioEffect* effect) : AEffGUIEditor(effect)
+    {
+        rect.right = 400;
+        rect.bottom = 309;
+    }
+    bool open(void* parent) override
+    {
+        AEffGUIEditor::open(parent);
+        frame = new CFrame(CRect(0, 0, 400, 309), parent, this);
+        panel.build(frame, this);
+        return frame->hasWindow();
+    }
+    void close() override
+    {
+        destroyFrame();
+        AEffGUIEditor::close();
+    }
+    void idle() override
+    {
+        AEffGUIEditor::idle();
+        if (!frame)
+            return;
+        CPoint where;
+        frame->getCurrentLocation(where);
+        if (where != lastLogged) {
+            lastLogged = where;
+            logLine("pos %d %d", where.h, where.v);
+        }
+    }
+    void valueChanged(CDrawContext*, CControl* control) override
+    {
+        if (control == panel.knob) {
+            panel.meter->setValue(panel.knob->getValue()); // the needle follows the knob
+            logLine("value %.6f", panel.knob->getValue());
+        }
+    }
+    Panel panel;
+    CPoint lastLogged{-99999, -99999};
+};
+
+bool writeBmp(const char* path, const std::vector<uint32_t>& pixels, int w, int h)
+{
+    FILE* f = fopen(path, "wb");
+    if (!f)
+        return false;
+    const int rowBytes = (w * 3 + 3) & ~3;
+    const uint32_t dataSize = static_cast<uint32_t>(rowBytes * h);
+    unsigned char header[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    put32(2, 54 + dataSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(w));
+    put32(22, static_cast<uint32_t>(h));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, dataSize);
+    fwrite(header, 1, 54, f);
+    std::vector<unsigned char> row(static_cast<size_t>(rowBytes), 0);
+    for (int y = h - 1; y >= 0; --y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+            row[3 * x] = p & 0xff;
+            row[3 * x + 1] = (p >> 8) & 0xff;
+            row[3 * x + 2] = (p >> 16) & 0xff;
+        }
+        fwrite(row.data(), 1, row.size(), f);
+    }
+    fclose(f);
+    return true;
+}
+
+// The window's pixels as the screen shows them.
+std::vector<uint32_t> captureWindow(HWND window, int w, int h)
+{
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    const uint32_t* source = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = source[i] & 0xffffff;
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+// The same state drawn by the toolkit alone: a frame without a window.
+std::vector<uint32_t> softwareRender(float knobValue, float meterValue)
+{
+    CFrame* frame = new CFrame(CRect(0, 0, 400, 309), nullptr, nullptr);
+    Panel panel;
+    panel.build(frame, nullptr);
+    panel.knob->setValue(knobValue);
+    panel.meter->setValue(meterValue);
+    frame->idle();
+    const CanvasImage& image = frame->getScreenImage();
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            pixels[static_cast<size_t>(y) * image.width() + x] = image.pixel(x, y);
+    frame->close();
+    frame->forget();
+    return pixels;
+}
+
+LRESULT CALLBACK hostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return 2;
+    logFile = fopen(argv[1], "wb"); // plain \n line ends for the driver
+    if (!logFile)
+        return 2;
+
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = hostWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "mossKeelTestHost";
+    RegisterClassA(&wc);
+    RECT r{0, 0, 400, 309};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    HWND hostWindow = CreateWindowA("mossKeelTestHost", "mossKeel drag test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60,
+                                    60, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    ProbeEffect effect;
+    ProbeEditor editor(&effect);
+    if (!hostWindow || !editor.open(hostWindow)) {
+        logLine("error no window");
+        return 3;
+    }
+    HWND frameWindow = static_cast<HWND>(editor.getFrame()->getPlatformWindow()->nativeHandle());
+    SetForegroundWindow(hostWindow);
+    editor.idle();
+    const CPoint origin = editor.getFrame()->getScreenOrigin();
+    logLine("origin %d %d", origin.h, origin.v);
+
+    SetTimer(hostWindow, 1, 20, nullptr);
+    MSG msg;
+    DWORD endedAt = 0;
+    int result = 1;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (msg.message != WM_TIMER)
+            continue;
+        editor.idle(); // as a host's effEditIdle
+        if (!gestureEnded)
+            continue;
+        if (!endedAt)
+            endedAt = GetTickCount();
+        if (GetTickCount() - endedAt < 300)
+            continue;
+        // The gesture is over: show the last state and compare the screen with the canvas.
+        editor.idle();
+        RedrawWindow(frameWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<uint32_t> shown = captureWindow(frameWindow, 400, 309);
+        const float knobValue = editor.panel.knob->getValue();
+        const float meterValue = editor.panel.meter->getValue();
+        const std::vector<uint32_t> drawn = softwareRender(knobValue, meterValue);
+        int differing = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            differing += shown[i] != drawn[i];
+        writeBmp(argv[2], shown, 400, 309);
+        logLine("final knob %.6f meter %.6f", knobValue, meterValue);
+        logLine("capture differing %d", differing);
+        result = differing == 0 ? 0 : 4;
+        break;
+    }
+    editor.close();
+    DestroyWindow(hostWindow);
+    logLine("exit %d", result);
+    fclose(logFile);
+    return result;
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Drags the toolkit's knob in a real Win32 window under Wine with real X input: own Xvfb
+# display and Wine desktop; every mouse step waits until the program has seen the
+# previous one (it logs the cursor positions it reads). Then checks the knob's value and
+# the program's comparison of its window on screen with the toolkit's own drawing.
+# Usage: window-drag-test.sh PROGRAM.exe
+set -u
+program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool wine; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+bash "$here/../../../scripts/wine-run.sh" --setup || exit 1
+export WINEPREFIX="${MK_WINEPREFIX:-${TMPDIR:-/tmp}/mosskeel-wine-$(id -u)}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+xvfb_pid=""
+wine_pid=""
+cleanup() {
+  [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
+read -r _ xvfb_pid <&3
+read -r display <&3 || { echo "Xvfb did not start"; exit 1; }
+export DISPLAY=":$display"
+
+log="$work/log.txt"
+cd "$work"
+wine explorer "/desktop=mkgui$$,1024x768" "$program" log.txt capture.bmp >/dev/null 2>&1 &
+wine_pid=$!
+
+fail() {
+  echo "$1"
+  echo "--- program log"
+  tail -n 40 "$log" 2>/dev/null
+  exit 1
+}
+
+# Waits until the log holds a line exactly $1.
+await() {
+  local i
+  for i in $(seq 1 200); do
+    grep -qx "$1" "$log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for '$1'"
+}
+
+for i in $(seq 1 300); do
+  grep -q "^origin " "$log" 2>/dev/null && break
+  sleep 0.1
+done
+read -r _ ox oy < <(grep "^origin " "$log") || fail "the program did not open its window"
+
+# Knob centre (200, 200) in window coordinates; drag 100 pixels up in steps of 10.
+x=200
+y=200
+xdotool mousemove $((ox + x)) $((oy + y))
+await "pos $x $y"
+xdotool mousedown 1
+await "begin 5"
+for step in $(seq 1 10); do
+  xdotool mousemove $((ox + x)) $((oy + y - 10 * step))
+  await "pos $x $((y - 10 * step))"
+done
+xdotool mouseup 1
+await "end 5"
+
+for i in $(seq 1 100); do
+  kill -0 "$wine_pid" 2>/dev/null || break
+  sleep 0.1
+done
+wait "$wine_pid"
+status=$?
+wine_pid=""
+grep -q "^exit 0$" "$log" || fail "the program reports a failure (status $status)"
+# 0.2 plus 2 x 100 pixels of a 500-pixel range (drag scale 0.5): 0.6.
+grep -q "^final knob 0.600000 meter 0.600000$" "$log" || fail "unexpected final values"
+grep -q "^capture differing 0$" "$log" || fail "the window differs from the toolkit's drawing"
+if [ -n "${MK_KEEP_CAPTURE:-}" ]; then cp capture.bmp "$MK_KEEP_CAPTURE"; fi
+echo "dragged to 0.6; window identical to the toolkit's drawing"
