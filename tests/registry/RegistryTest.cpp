@@ -111,9 +111,23 @@ std::vector<float> valuesFrom(float first)
     return values;
 }
 
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+struct HostMessage {
+    VstInt32 opcode;
+    VstInt32 index;
+    float opt;
+    bool operator==(const HostMessage& other) const
+    {
+        return opcode == other.opcode && index == other.index && opt == other.opt;
+    }
+};
+std::vector<HostMessage> hostMessages;
+
+VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
 {
-    return opcode == audioMasterVersion ? 2400 : 0;
+    if (opcode == audioMasterVersion)
+        return 2400;
+    hostMessages.push_back({opcode, index, opt});
+    return 0;
 }
 
 // The Windows path of the plug-in library built next to this test.
@@ -274,21 +288,25 @@ TEST_F(Registry, TheDllsEffectStoresAndRecallsSlotB)
     const std::vector<float> values = valuesFrom(0.25f);
     for (int i = 0; i < kProgramValueCount; ++i)
         effect->setParameter(effect, i, values[i]);
-    std::vector<float> stored;
-    for (int i = 0; i < kProgramValueCount; ++i)
-        stored.push_back(effect->getParameter(effect, i));
 
     EXPECT_EQ(plugin.presetSystem()->storeMemoB(), kOk);
     const std::string key = kMachineProduct + "\\MemoB";
     EXPECT_EQ(listValues(key).size(), 13u);
     for (int i = 0; i < kProgramValueCount; ++i)
-        EXPECT_EQ(queryValue(key, memo::parameterValueName(i).text).data, floatHex(stored[i])) << i;
+        EXPECT_EQ(queryValue(key, memo::parameterValueName(i).text).data, floatHex(values[i])) << i;
 
     for (int i = 0; i < kProgramValueCount; ++i)
         effect->setParameter(effect, i, 1.0f - values[i]);
+    hostMessages.clear();
     EXPECT_EQ(plugin.presetSystem()->recallMemoB(), kOk);
-    for (int i = 0; i < kProgramValueCount; ++i)
-        EXPECT_EQ(effect->getParameter(effect, i), stored[i]) << i;
+
+    std::vector<HostMessage> expected;
+    for (int i = 0; i < kProgramValueCount; ++i) {
+        EXPECT_EQ(effect->getParameter(effect, i), values[i]) << i;
+        expected.push_back({audioMasterAutomate, i, values[i]});
+    }
+    expected.push_back({audioMasterUpdateDisplay, 0, 0.0f});
+    EXPECT_EQ(hostMessages, expected);
 }
 
 // Refused machine-wide, a store lands under the current user; a later machine-wide store
