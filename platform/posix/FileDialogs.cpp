@@ -118,6 +118,12 @@ bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head,
 bool writeFileAtomically(const char* path, const uint8_t* data, size_t size)
 {
     const headless::WriteFailure failure = takeInjectedFailure();
+    // A rename would replace a file that may not be written (or that nobody may write,
+    // even when running as root): such a file is the user's way of keeping it.
+    struct stat existing;
+    const bool exists = ::stat(path, &existing) == 0;
+    if (exists && (!S_ISREG(existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access(path, W_OK) != 0))
+        return false;
     const std::string target = path;
     const std::string directory = directoryOf(target);
     std::string temporary = target + ".XXXXXX";
@@ -130,8 +136,7 @@ bool writeFileAtomically(const char* path, const uint8_t* data, size_t size)
     temporary = pattern.data();
     // mkstemp makes the file private: a replaced file keeps its permissions, a new one
     // gets the usual ones.
-    struct stat existing;
-    if (::stat(path, &existing) == 0) {
+    if (exists) {
         ::fchmod(fd, existing.st_mode & 07777);
     } else {
         const mode_t mask = ::umask(0);

@@ -66,6 +66,14 @@ TEST_F(FileAccessTest, FailedWriteKeepsTheTargetAndLeavesNoTemporaryFile)
     EXPECT_FALSE(platform::writeFileAtomically(path("taken.zrb").c_str(), data.data(), data.size()));
     EXPECT_TRUE(fs::is_directory(directory / "taken.zrb"));
     EXPECT_EQ(files(), std::set<std::string>{"taken.zrb"});
+    // A read-only file is kept (even for root, who could write it anyway).
+    std::ofstream(path("kept.zrb"), std::ios::binary) << "old";
+    fs::permissions(path("kept.zrb"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(platform::writeFileAtomically(path("kept.zrb").c_str(), data.data(), data.size()));
+    EXPECT_EQ(contents(path("kept.zrb")), (Bytes{'o', 'l', 'd'}));
+    fs::permissions(path("kept.zrb"), fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(path("kept.zrb"));
     // A folder that does not exist.
     EXPECT_FALSE(platform::writeFileAtomically(path("missing/x.zrk").c_str(), data.data(), data.size()));
     EXPECT_EQ(files(), std::set<std::string>{"taken.zrb"});

@@ -90,6 +90,11 @@ bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head,
 
 bool writeFileAtomically(const char* path, const uint8_t* data, size_t size)
 {
+    // A read-only file is the user's way of keeping it: never replace one.
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+        return false;
     char temporary[MAX_PATH + 1];
     // Creates a unique empty file in the target's directory, so the final move stays on
     // one volume and cannot leave a half-written target behind.

@@ -50,6 +50,20 @@ Bytes readFile(const std::string& path)
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+size_t filesIn(const std::string& directory)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "*").c_str(), &found);
+    size_t count = 0;
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        ++count;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
 std::string currentDirectory()
 {
     char text[MAX_PATH];
@@ -120,6 +134,18 @@ int main(int argc, char** argv)
     announce("overwrite-bank");
     files.saveBank(&effect, nullptr);
     check(readFile(directory + "first.zrb") == encodeBank(effect.programs), "the confirmed overwrite replaced the bank");
+
+    // A read-only file cannot be replaced: the old bytes stay, no temporary file is left,
+    // and the user is told.
+    const std::string locked = directory + "locked.zrb";
+    std::ofstream(locked, std::ios::binary) << "old bytes";
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+    const size_t filesBefore = filesIn(directory);
+    announce("save-over-read-only");
+    files.saveBank(&effect, nullptr);
+    SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    check(readFile(locked) == Bytes{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'}, "the read-only file is untouched");
+    check(filesIn(directory) == filesBefore, "no temporary file is left behind");
 
     check(currentDirectory() == start, "the current directory is unchanged at the end");
     std::fprintf(resultFile, failures ? "RESULT FAIL\n" : "RESULT PASS\n");

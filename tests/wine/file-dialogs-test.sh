@@ -71,6 +71,9 @@ await load-preset "Select preset to load..."; type_name vox.zrk
 await overwrite-bank "Save bank as..."; type_name first.zrb
 # The overwrite question comes up over the dialog with the same title: confirm with Yes.
 await overwrite-bank "Save bank as..." 2; xdotool key alt+y
+await save-over-read-only "Save bank as..."; type_name locked.zrb
+await save-over-read-only "Save bank as..." 2; xdotool key alt+y
+await save-over-read-only "Error..."; xdotool key Return
 
 for i in $(seq 1 100); do
   grep -q '^RESULT' "$result" 2>/dev/null && break
