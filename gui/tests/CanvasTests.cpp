@@ -112,9 +112,9 @@ std::vector<unsigned char> dib(int width, int height, int bits, uint32_t compres
     for (int y = 0; y < std::abs(height); ++y)
         for (int x = 0; x < width; ++x) {
             unsigned char* p = d.data() + 40 + static_cast<size_t>(y) * rowBytes + x * bits / 8;
-            p[0] = static_cast<unsigned char>(x);      // blue
-            p[1] = static_cast<unsigned char>(y);      // green
-            p[2] = static_cast<unsigned char>(0x80);   // red
+            const unsigned char bgr[3] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0x80};
+            for (int c = 0; c < bits / 8 && c < 3; ++c) // an 8-bit pixel has one byte
+                p[c] = bgr[c];
         }
     return d;
 }
