@@ -73,8 +73,12 @@ public:
     // or -1.
     VstInt32 findParameter(const std::string& name);
 
-    bool canDoubleReplacing() const { return (aeffect->flags & effFlagsCanDoubleReplacing) != 0; }
-    bool canReplacing() const { return (aeffect->flags & effFlagsCanReplacing) != 0; }
+    // The flag and the function both: a record may claim what it does not have.
+    bool canDoubleReplacing() const
+    {
+        return (aeffect->flags & effFlagsCanDoubleReplacing) != 0 && aeffect->processDoubleReplacing;
+    }
+    bool canReplacing() const { return (aeffect->flags & effFlagsCanReplacing) != 0 && aeffect->processReplacing; }
 
     // The host callback's answer for this instance.
     VstIntPtr answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);

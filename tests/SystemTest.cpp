@@ -554,6 +554,22 @@ TEST_F(HostProbeTest, WindowsHostAnswersLikeA24Host)
     checkAnswers(true);
 }
 
+TEST_F(HostProbeTest, PrintsTheCallbacksAnEditorSendsOnlyWhenAsked)
+{
+    const std::string kExpected = "host: beginEdit index 0\nhost: automate index 0 value 0.25\n"
+                                  "host: endEdit index 0\nhost: updateDisplay\n";
+    for (bool underWine : {false, true}) {
+        if (underWine && !winBuildPresent())
+            continue;
+        SCOPED_TRACE(underWine ? "Windows host under Wine" : "native host");
+        CProbeRun printed = probe(underWine, {"info", probePath(underWine), "--param", "0=0.25", "--print-callbacks"});
+        ASSERT_EQ(printed.result.status, 0) << describe(printed.result);
+        EXPECT_EQ(printed.result.err, kExpected);
+        CProbeRun quiet = probe(underWine, {"info", probePath(underWine), "--param", "0=0.25"});
+        EXPECT_EQ(quiet.result.err, "");
+    }
+}
+
 TEST_F(HostProbeTest, RenderSendsTheUsualSequenceAndMovesTheTransport)
 {
     for (bool underWine : {false, true}) {

@@ -92,7 +92,17 @@ void processDouble(AEffect* effect, double** in, double** out, VstInt32 frames)
 {
     process(effect, in, out, frames, "processDouble");
 }
-void setParameter(AEffect*, VstInt32, float) {}
+// Setting parameter 0 sends what an editor's knob drag sends.
+void setParameter(AEffect* effect, VstInt32 index, float value)
+{
+    if (index != 0)
+        return;
+    audioMasterCallback host = probeOf(effect)->host;
+    host(effect, audioMasterBeginEdit, 0, 0, nullptr, 0.0f);
+    host(effect, audioMasterAutomate, 0, 0, nullptr, value);
+    host(effect, audioMasterEndEdit, 0, 0, nullptr, 0.0f);
+    host(effect, audioMasterUpdateDisplay, 0, 0, nullptr, 0.0f);
+}
 float getParameter(AEffect*, VstInt32) { return 0.0f; }
 
 VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
