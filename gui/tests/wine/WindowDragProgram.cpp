@@ -7,6 +7,7 @@
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/COldVuMeter2.h"
 #include "gui/Toolkit.h"
+#include "resources/ResourceTable.h"
 #include "vst/AudioEffect.h"
 
 #include <windows.h>
@@ -18,7 +19,9 @@
 namespace {
 
 FILE* logFile = nullptr;
-bool gestureEnded = false;
+// The driver drags the knob, then turns the wheel over it: two edit gestures.
+constexpr int kGestures = 2;
+int gesturesEnded = 0;
 
 void logLine(const char* format, ...)
 {
@@ -38,7 +41,7 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, floa
         logLine("begin %d", index);
     if (opcode == audioMasterEndEdit) {
         logLine("end %d", index);
-        gestureEnded = true;
+        ++gesturesEnded;
     }
     return 0;
 }
@@ -224,6 +227,16 @@ int main(int argc, char** argv)
     if (!logFile)
         return 2;
 
+    // Every picture of the table, from this program's own resources through the toolkit.
+    for (const BitmapResource& row : kBitmapResources) {
+        CBitmap* bitmap = new CBitmap(row.id);
+        if (bitmap->getWidth() != row.width || bitmap->getHeight() != row.height) {
+            logLine("error resource %d is %dx%d", row.id, bitmap->getWidth(), bitmap->getHeight());
+            return 3;
+        }
+        bitmap->forget();
+    }
+
     WNDCLASSA wc{};
     wc.lpfnWndProc = hostWindowProc;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -256,7 +269,7 @@ int main(int argc, char** argv)
         if (msg.message != WM_TIMER)
             continue;
         editor.idle(); // as a host's effEditIdle
-        if (!gestureEnded)
+        if (gesturesEnded < kGestures)
             continue;
         if (!endedAt)
             endedAt = GetTickCount();

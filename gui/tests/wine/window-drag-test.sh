@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drags the toolkit's knob in a real Win32 window under Wine with real X input: own Xvfb
 # display and Wine desktop; every mouse step waits until the program has seen the
-# previous one (it logs the cursor positions it reads). Then checks the knob's value and
+# previous one (it logs the cursor positions it reads), then one wheel notch. Then checks
+# the knob's value and
 # the program's comparison of its window on screen with the toolkit's own drawing.
 # Usage: window-drag-test.sh PROGRAM.exe
 set -u
@@ -31,13 +32,15 @@ export DISPLAY=":$display"
 
 log="$work/log.txt"
 cd "$work"
-wine explorer "/desktop=mkgui$$,1024x768" "$program" log.txt capture.bmp >/dev/null 2>&1 &
+wine explorer "/desktop=mkgui$$,1024x768" "$program" log.txt capture.bmp >"$work/wine-output.txt" 2>&1 &
 wine_pid=$!
 
 fail() {
   echo "$1"
   echo "--- program log"
   tail -n 40 "$log" 2>/dev/null
+  echo "--- program output"
+  tail -n 20 "$work/wine-output.txt" 2>/dev/null
   exit 1
 }
 
@@ -51,6 +54,16 @@ await() {
   fail "timed out waiting for '$1'"
 }
 
+# Waits until the last cursor position the program logged is ($1, $2).
+await_position() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(grep '^pos ' "$log" 2>/dev/null | tail -n 1)" = "pos $1 $2" ] && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for the program to see the cursor at ($1, $2)"
+}
+
 for i in $(seq 1 300); do
   grep -q "^origin " "$log" 2>/dev/null && break
   sleep 0.1
@@ -61,15 +74,24 @@ read -r _ ox oy < <(grep "^origin " "$log") || fail "the program did not open it
 x=200
 y=200
 xdotool mousemove $((ox + x)) $((oy + y))
-await "pos $x $y"
+await_position $x $y
 xdotool mousedown 1
 await "begin 5"
 for step in $(seq 1 10); do
   xdotool mousemove $((ox + x)) $((oy + y - 10 * step))
-  await "pos $x $((y - 10 * step))"
+  await_position $x $((y - 10 * step))
 done
 xdotool mouseup 1
 await "end 5"
+# Back over the knob, one wheel notch up: a tenth more.
+xdotool mousemove $((ox + x)) $((oy + y))
+await_position $x $y
+xdotool click 4
+for i in $(seq 1 200); do
+  [ "$(grep -c '^end 5$' "$log")" -ge 2 ] && break
+  sleep 0.05
+done
+[ "$(grep -c '^end 5$' "$log")" -ge 2 ] || fail "the wheel did not reach the knob"
 
 for i in $(seq 1 100); do
   kill -0 "$wine_pid" 2>/dev/null || break
@@ -79,8 +101,8 @@ wait "$wine_pid"
 status=$?
 wine_pid=""
 grep -q "^exit 0$" "$log" || fail "the program reports a failure (status $status)"
-# 0.2 plus 2 x 100 pixels of a 500-pixel range (drag scale 0.5): 0.6.
-grep -q "^final knob 0.600000 meter 0.600000$" "$log" || fail "unexpected final values"
+# 0.2 plus 2 x 100 pixels of a 500-pixel range (drag scale 0.5): 0.6; the wheel adds 0.1.
+grep -q "^final knob 0.700000 meter 0.700000$" "$log" || fail "unexpected final values"
 grep -q "^capture differing 0$" "$log" || fail "the window differs from the toolkit's drawing"
 if [ -n "${MK_KEEP_CAPTURE:-}" ]; then cp capture.bmp "$MK_KEEP_CAPTURE"; fi
-echo "dragged to 0.6; window identical to the toolkit's drawing"
+echo "dragged to 0.6, wheel to 0.7; window identical to the toolkit's drawing"
