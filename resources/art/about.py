@@ -62,7 +62,7 @@ def about(ctx, width, height):
     ctx.set_line_width(1.6)
     ctx.set_source_rgba(*BRASS, 0.9)
     ctx.stroke()
-    for k, (dx, tilt) in enumerate(((-14, -35), (0, 0), (14, 35))):
+    for dx, tilt in ((-14, -35), (0, 0), (14, 35)):
         ctx.save()
         ctx.translate(mx + dx, my + 10)
         ctx.rotate(math.radians(tilt))

@@ -95,7 +95,7 @@ def meter_bezel(ctx):
 
 
 def process_legends(ctx):
-    sx, sy = SWITCH_ORIGIN
+    sy = SWITCH_ORIGIN[1]
     cx, cy = switch_pivot()
     # mounting plate
     soft_shadow(ctx, cx, cy, 15, 3, 0.55)

@@ -64,7 +64,7 @@ def about_preview(about):
     """The about picture with the version text as the editor writes it."""
     surface = crop(about, 0, 0, about.get_width(), about.get_height())
     ctx = cairo.Context(surface)
-    x0, y0, x1, y1 = layout.ABOUT_VERSION_RECT
+    x0, y0, _, y1 = layout.ABOUT_VERSION_RECT
     paint.fill_text(ctx, paint.SANS, "v. 1.1.1", 12, x0 + 1, (y0 + y1) / 2, (200 / 255, 200 / 255, 200 / 255), "left")
     return surface
 
@@ -85,7 +85,7 @@ def contact_sheet(rows, pictures):
     ctx.set_source_rgb(0.5, 0.5, 0.5)
     ctx.paint()
     y = pad
-    for row, frame_h, columns, lines, w, h in cells:
+    for row, frame_h, columns, _, _, h in cells:
         paint.fill_text(ctx, paint.SANS_BOLD, f"{row.id} {row.name}  {row.width}x{row.height}, {row.frames} frames",
                       10, pad, y + 5, (0, 0, 0), "left")
         y += label_h
