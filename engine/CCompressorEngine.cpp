@@ -17,6 +17,8 @@ constexpr double kPowerLink = 0.7071;
 constexpr double kPowerFloor = 1e-6;
 constexpr double kOptoFloor = 0.001;
 constexpr double kOptoRest = 0.0001;
+// The rate the sections keep when the host's rate does not suit them (Hz).
+constexpr double kFallbackRate = 44100.0;
 // The meter smoother's corner after resume (Hz).
 constexpr double kMeterCorner = 1000.0 * 0.7 / 300.0;
 
@@ -55,8 +57,10 @@ void CCompressorEngine::suspend()
 
 void CCompressorEngine::resume(double hostSampleRate)
 {
-    // The meter smoother runs at the rate the host reports, whatever it is.
-    meterGainFilter.sampleRate = hostSampleRate;
+    // The meter smoother runs at the rate the host reports, unless that is no rate at all (0 or
+    // not a number would give it non-finite coefficients, and every block would restart the engine).
+    const bool reportedRate = hostSampleRate > 0.0 && isFiniteValue(hostSampleRate);
+    meterGainFilter.sampleRate = reportedRate ? hostSampleRate : kFallbackRate;
     meterGainFilter.design();
     meterGainFilter.frequency = kMeterCorner;
     meterGainFilter.design();
@@ -65,7 +69,7 @@ void CCompressorEngine::resume(double hostSampleRate)
     smoothingOffset = 1e-17;
 
     // The detector keeps its 44100 Hz tuning at rates it was not made for.
-    const double rate = hostSampleRate >= 20000.0 && hostSampleRate <= 200000.0 ? hostSampleRate : 44100.0;
+    const double rate = hostSampleRate >= 20000.0 && hostSampleRate <= 200000.0 ? hostSampleRate : kFallbackRate;
     optoFilter.sampleRate = rate;
     optoFilter.design();
     optoFilter.clearState();
