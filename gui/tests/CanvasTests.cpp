@@ -109,7 +109,7 @@ std::vector<unsigned char> dib(int width, int height, int bits, uint32_t compres
     d[12] = 1;
     d[14] = static_cast<unsigned char>(bits);
     put32(16, compression);
-    for (int y = 0; y < std::abs(height) && bits >= 24; ++y)
+    for (int y = 0; y < std::abs(height); ++y)
         for (int x = 0; x < width; ++x) {
             unsigned char* p = d.data() + 40 + static_cast<size_t>(y) * rowBytes + x * bits / 8;
             const unsigned char bgr[3] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0x80};

@@ -4,6 +4,7 @@
 // and after the gesture it captures its window from the screen and compares it with the
 // same state drawn by the toolkit into a canvas without any window.
 // Usage: WindowDragProgram LOG CAPTURE.bmp
+// The text field and the pop-up menu are the system's own (EDIT, TrackPopupMenu).
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/COldVuMeter2.h"
 #include "gui/Toolkit.h"
@@ -19,9 +20,11 @@
 namespace {
 
 FILE* logFile = nullptr;
-// The driver drags the knob, then turns the wheel over it: two edit gestures.
+// The driver drags the knob, then turns the wheel over it (two edit gestures), types a
+// name into the text field and picks an entry of the pop-up menu.
 constexpr int kGestures = 2;
 int gesturesEnded = 0;
+bool menuChosen = false;
 
 void logLine(const char* format, ...)
 {
@@ -58,6 +61,8 @@ constexpr float kStartValue = 0.2f;
 struct Panel {
     CAnimKnob3* knob = nullptr;
     COldVuMeter2* meter = nullptr;
+    CTextEdit* field = nullptr;
+    COptionMenu* menu = nullptr;
 
     void build(CFrame* frame, CControlListener* listener)
     {
@@ -81,6 +86,30 @@ struct Panel {
         knob->setValue(kStartValue);
         knob->setDragScale(0.5);
         frame->addView(knob);
+        CBitmap* fieldBackground = new CBitmap(12128);
+        field = new CTextEdit(CRect(138, 285, 251, 299), listener, 43, "Init", fieldBackground, 0);
+        fieldBackground->forget();
+        field->setBackOffset(CPoint(138, 285));
+        field->setBackColor(CColor{207, 222, 235, 255});
+        field->setFont(kNormalFontSmall);
+        field->setFontColor(CColor{76, 76, 72, 255});
+        field->setFrameColor(CColor{76, 76, 72, 255});
+        field->setHoriAlign(kCenterText);
+        frame->addView(field);
+        menu = new COptionMenu(CRect(254, 285, 264, 299), listener, 49, nullptr, nullptr, 0);
+        for (const char* entry : {"Live", "-", "First", "Second", "Third"})
+            menu->addEntry(entry);
+        menu->setNbItemsPerColumn(16);
+        menu->setStyle(kCheckStyle | kNoDrawStyle);
+        menu->setCurrent(1, false);
+        frame->addView(menu);
+    }
+    void copyState(const Panel& other)
+    {
+        knob->setValue(other.knob->getValue());
+        meter->setValue(other.meter->getValue());
+        field->setText(other.field->getText());
+        menu->setCurrent(other.menu->getCurrent());
     }
 };
 
@@ -120,6 +149,13 @@ public:
         if (control == panel.knob) {
             panel.meter->setValue(panel.knob->getValue()); // the needle follows the knob
             logLine("value %.6f", panel.knob->getValue());
+        } else if (control == panel.field) {
+            logLine("text %s", panel.field->getText());
+        } else if (control == panel.menu) {
+            char text[256];
+            const long index = panel.menu->getCurrent(text, false);
+            logLine("menu %ld %s", index, text);
+            menuChosen = true;
         }
     }
     Panel panel;
@@ -190,13 +226,12 @@ std::vector<uint32_t> captureWindow(HWND window, int w, int h)
 }
 
 // The same state drawn by the toolkit alone: a frame without a window.
-std::vector<uint32_t> softwareRender(float knobValue, float meterValue)
+std::vector<uint32_t> softwareRender(const Panel& shown)
 {
     CFrame* frame = new CFrame(CRect(0, 0, 400, 309), nullptr, nullptr);
     Panel panel;
     panel.build(frame, nullptr);
-    panel.knob->setValue(knobValue);
-    panel.meter->setValue(meterValue);
+    panel.copyState(shown);
     frame->idle();
     const CanvasImage& image = frame->getScreenImage();
     std::vector<uint32_t> pixels(static_cast<size_t>(image.width()) * image.height());
@@ -269,7 +304,12 @@ int main(int argc, char** argv)
         if (msg.message != WM_TIMER)
             continue;
         editor.idle(); // as a host's effEditIdle
-        if (gesturesEnded < kGestures)
+        static bool editingLogged = false;
+        if (editor.panel.field->isEditing() != editingLogged) {
+            editingLogged = editor.panel.field->isEditing();
+            logLine(editingLogged ? "editing" : "not editing");
+        }
+        if (gesturesEnded < kGestures || !menuChosen)
             continue;
         if (!endedAt)
             endedAt = GetTickCount();
@@ -281,7 +321,7 @@ int main(int argc, char** argv)
         const std::vector<uint32_t> shown = captureWindow(frameWindow, 400, 309);
         const float knobValue = editor.panel.knob->getValue();
         const float meterValue = editor.panel.meter->getValue();
-        const std::vector<uint32_t> drawn = softwareRender(knobValue, meterValue);
+        const std::vector<uint32_t> drawn = softwareRender(editor.panel);
         int differing = 0;
         for (size_t i = 0; i < shown.size(); ++i)
             differing += shown[i] != drawn[i];

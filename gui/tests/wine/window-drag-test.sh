@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Drags the toolkit's knob in a real Win32 window under Wine with real X input: own Xvfb
-# display and Wine desktop; every mouse step waits until the program has seen the
-# previous one (it logs the cursor positions it reads), then one wheel notch. Then checks
-# the knob's value and
-# the program's comparison of its window on screen with the toolkit's own drawing.
+# Drives the toolkit in a real Win32 window under Wine with real X input, in its own Xvfb
+# display and Wine desktop: drags the knob (every mouse step waits until the program has
+# seen the previous one; it logs the cursor positions it reads), turns the wheel, types a
+# name into the text field and picks a pop-up menu entry with the keyboard. Then checks
+# the values and the program's comparison of its window on screen with the toolkit's own
+# drawing of the same state.
 # Usage: window-drag-test.sh PROGRAM.exe
 set -u
 program=$(realpath "$1")
@@ -93,6 +94,26 @@ for i in $(seq 1 200); do
 done
 [ "$(grep -c '^end 5$' "$log")" -ge 2 ] || fail "the wheel did not reach the knob"
 
+# The program-name field: a click opens the system's text field, Return commits.
+xdotool mousemove $((ox + 190)) $((oy + 292))
+await_position 190 292
+xdotool click 1
+await "editing"
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 20 "Warm Bus"
+xdotool key Return
+await "text Warm Bus"
+await "not editing"
+
+# The pop-up menu (Live, -, First, Second, Third; First current): keys pick Second.
+xdotool mousemove $((ox + 258)) $((oy + 292))
+await_position 258 292
+xdotool click 1
+sleep 0.5
+xdotool key Down Down Down Return
+await "menu 2 Second"
+
 for i in $(seq 1 100); do
   kill -0 "$wine_pid" 2>/dev/null || break
   sleep 0.1
@@ -105,4 +126,4 @@ grep -q "^exit 0$" "$log" || fail "the program reports a failure (status $status
 grep -q "^final knob 0.700000 meter 0.700000$" "$log" || fail "unexpected final values"
 grep -q "^capture differing 0$" "$log" || fail "the window differs from the toolkit's drawing"
 if [ -n "${MK_KEEP_CAPTURE:-}" ]; then cp capture.bmp "$MK_KEEP_CAPTURE"; fi
-echo "dragged to 0.6, wheel to 0.7; window identical to the toolkit's drawing"
+echo "knob dragged to 0.6 and wheeled to 0.7, name typed, menu entry picked; window identical to the toolkit's drawing"
