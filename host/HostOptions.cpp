@@ -7,7 +7,8 @@
 
 const char kHostOptionsHelp[] =
     "  --sample-rate R        sample rate announced and used (default 44100)\n"
-    "  --block N              block size of every process call (default 512)\n"
+    "  --block N              block size of every process call (default 512); 0 announces block\n"
+    "                         size 0 and sends empty calls between blocks of 512\n"
     "  --blocks A,B,...       cycle through these block sizes (0 = a call with no frames)\n"
     "  --random-blocks MAX[:SEED]  random block sizes 0..MAX\n"
     "  --announce-block N     block size sent with effSetBlockSize (default: the largest used)\n"
@@ -44,6 +45,7 @@ bool parseNumber(const std::string& text, double& value)
 namespace {
 
 constexpr long long kMaxBlock = 1 << 20;
+constexpr VstInt32 kZeroBlockCompanion = 512;
 
 bool parseBlockSize(const std::string& text, VstInt32& size)
 {
@@ -155,10 +157,17 @@ int parseHostOption(const std::vector<std::string>& args, size_t& i, CHostOption
         options.settings.sampleRate = rate;
     } else if (option == "--block") {
         VstInt32 size;
-        if (!parseBlockSize(value, size) || size == 0)
-            return bad("1 to 1048576; for calls with no frames use --blocks with a 0 entry");
+        if (!parseBlockSize(value, size))
+            return bad("0 to 1048576");
         options.blocks = CBlockPlan{};
         options.blocks.sizes = {size};
+        if (size == 0) {
+            // Block size 0: announced as such, with empty process calls between real blocks
+            // so that the audio still gets through.
+            options.blocks.sizes = {0, kZeroBlockCompanion};
+            options.settings.blockSize = 0;
+            options.blockAnnounced = true;
+        }
     } else if (option == "--blocks") {
         std::vector<VstInt32> sizes;
         size_t start = 0;

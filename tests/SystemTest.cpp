@@ -241,7 +241,7 @@ TEST_F(HostErrorTest, WindowsHostReportsBadInput)
 TEST_F(SystemTest, HostRejectsBadOptions)
 {
     const std::vector<std::string> kBadOptions[] = {
-        {"--block", "0"}, {"--blocks", "0,0"}, {"--param", "5"}, {"--param", "5=x"}, {"--param", "99=0.5"},
+        {"--block", "-1"}, {"--blocks", "0,0"}, {"--param", "5"}, {"--param", "5=x"}, {"--param", "99=0.5"},
         {"--param", "No Such Name=0.5"}, {"--speakers", "3"}, {"--sample-rate", "-1"}, {"--frobnicate"},
     };
     for (const auto& options : kBadOptions) {
@@ -360,6 +360,7 @@ TEST_F(SystemTest, PluginRendersTheSameWhateverTheBlockPattern)
         const std::vector<std::string> kVariants[] = {
             {"--blocks", "0,1,17,512,0,64,4096"}, {"--random-blocks", "700:7"},  {"--block", "1"},
             {"--announce-block", "0", "--blocks", "0,300"},                      {"--in-place"},
+            {"--block", "0"},
             {"--no-time"},                        {"--announce-block", "64", "--block", "2048"},
         };
         for (const auto& variant : kVariants) {
@@ -603,6 +604,7 @@ TEST_F(HostProbeTest, SwitchesChangeTheSequenceAsAsked)
         {{"--no-resume"}, {"open", "process 512", "close"}, {"mainsChanged 1", "startProcess", "mainsChanged 0"}},
         {{"--blocks", "0,100"}, {"setBlockSize 100", "startProcess", "process 0", "process 100", "process 0"}, {}},
         {{"--announce-block", "0"}, {"setBlockSize 0", "process 512"}, {"setBlockSize 512"}},
+        {{"--block", "0"}, {"setBlockSize 0", "process 0", "process 512", "process 0", "process 512"}, {}},
         {{"--speakers", "1:2"}, {"speakers 1 2", "mainsChanged 1"}, {}},
         {{"--sample-rate", "96000", "--random-blocks", "50:9"}, {"setSampleRate 96000", "setBlockSize 50"}, {}},
     };

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 CAudioData testSignal()
@@ -38,7 +40,10 @@ const CFormatCase kFormats[] = {
 
 std::string tempPath(const char* name)
 {
-    return (std::filesystem::temp_directory_path() / (std::string("mk-wavcodec-") + name)).string();
+    // The process id keeps parallel runs (other build trees, sanitizer builds) apart.
+    return (std::filesystem::temp_directory_path() /
+            ("mk-wavcodec-" + std::to_string(getpid()) + "-" + name))
+        .string();
 }
 
 void expectClose(const CAudioData& expected, const CAudioData& actual, double tolerance, bool clipped)
