@@ -406,6 +406,25 @@ TEST_F(SystemTest, PluginSurvivesUnusualHostBehaviour)
     }
 }
 
+TEST_F(SystemTest, RendersEmptyAndTinyFiles)
+{
+    for (size_t frames : {0, 1, 7}) {
+        CAudioData tiny{44100, {std::vector<double>(frames, 0.5), std::vector<double>(frames, -0.5)}};
+        std::string error;
+        ASSERT_TRUE(writeAudioFile(file("tiny.wav"), tiny, CSampleFormat::float32, error)) << error;
+        for (const char* precision : {"--out-format", "--double"}) {
+            std::vector<std::string> args = {"render", MK_PLUGIN_PATH, file("tiny.wav"), file("out.wav"), precision};
+            if (std::string(precision) == "--out-format")
+                args.push_back("f32");
+            CRun result = nativeHost(joined(args, {"--meter-csv", file("meter.csv")}));
+            ASSERT_EQ(result.status, 0) << frames << " frames\n" << describe(result);
+            CAudioData out = readWav(file("out.wav"));
+            EXPECT_EQ(out.frames(), frames);
+            EXPECT_TRUE(allFinite(out));
+        }
+    }
+}
+
 TEST_F(SystemTest, MeterCsvHasOneRowPerWindowAndConsistentGain)
 {
     CRun result = nativeHost({"render", MK_PLUGIN_PATH, signal, file("out.wav"), "--param", "5=0.8", "--meter-csv",
