@@ -26,6 +26,16 @@ for block in 512 64; do
   "$host" bench --block "$block" "${labels[@]}" "$@" "${plugins[@]}"
 done
 
+# The product itself: the Windows DLL in the Windows build of the host, under Wine.
+if [ -x build/win/host/mkhost.exe ] && command -v wine >/dev/null; then
+  dll=build/win/shell/mossKeel.dll
+  for block in 512 64; do
+    echo "(Windows DLL under Wine)"
+    bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" --label "1:DLL Valve" \
+      --label "2:DLL Clear" --label "3:DLL Off" "$@" "$dll@0=1" "$dll@0=0.5" "$dll@0=0" | tr -d '\r'
+  done
+fi
+
 if ! command -v valgrind >/dev/null; then
   echo "(valgrind not installed: no instruction counts)"
   exit 0
