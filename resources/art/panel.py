@@ -146,23 +146,40 @@ def process_legends(ctx):
     caption(ctx, "Process", cx, sy + 72)
 
 
+def oiled_wood(width, height):
+    """Dark oiled walnut with long, gently wandering grain lines (the keel strip)."""
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
+    stride = surface.get_stride()
+    data = surface.get_data()
+    rnd = Lcg(11)
+    phases = [rnd.next() * 6.2832 for _ in range(4)]
+    for y in range(height):
+        for x in range(width):
+            wander = 2.2 * math.sin(x * 0.011 + phases[0]) + 0.9 * math.sin(x * 0.037 + phases[1])
+            v = y + wander
+            # uneven spacing between the lines, as in sawn timber
+            ring = math.sin(1.15 * v + 2.6 * math.sin(0.19 * v + phases[2]) + 0.5 * math.sin(x * 0.023))
+            fleck = math.sin(x * 0.61 + y * 2.3 + phases[3]) * math.sin(x * 0.17)
+            t = 0.5 + 0.38 * ring + 0.08 * fleck
+            r = KEEL[0] + 0.075 * t
+            g = KEEL[1] + 0.045 * t
+            b = KEEL[2] + 0.022 * t
+            at = y * stride + 4 * x
+            data[at:at + 4] = bytes((int(b * 255 + 0.5), int(g * 255 + 0.5), int(r * 255 + 0.5), 0))
+    surface.mark_dirty()
+    return surface
+
+
 def bottom_bar(ctx, width, height):
     y0 = BAR_TOP
-    ctx.rectangle(0, y0, width, height - y0)
+    ctx.set_source_surface(oiled_wood(width, height - y0), 0, y0)
+    ctx.paint()
     g = cairo.LinearGradient(0, y0, 0, height)
-    g.add_color_stop_rgb(0, 0.150, 0.140, 0.120)
-    g.add_color_stop_rgb(1, *KEEL)
+    g.add_color_stop_rgba(0, 1, 0.9, 0.8, 0.06)
+    g.add_color_stop_rgba(1, 0, 0, 0, 0.25)
+    ctx.rectangle(0, y0, width, height - y0)
     ctx.set_source(g)
     ctx.fill()
-    # dark oiled wood grain
-    rnd = Lcg(7)
-    for y in range(y0 + 1, height):
-        phase = rnd.next() * 6.28
-        for x0 in range(0, width, 20):
-            a = 0.05 + 0.05 * math.sin(x0 * 0.021 + y * 0.9 + phase)
-            ctx.rectangle(x0, y, 20, 1)
-            ctx.set_source_rgba(0.35, 0.22, 0.12, max(a, 0))
-            ctx.fill()
     # the seam between the panel and the strip
     ctx.rectangle(0, y0 - 1, width, 1)
     ctx.set_source_rgba(0, 0, 0, 0.55)
