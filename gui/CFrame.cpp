@@ -186,7 +186,14 @@ void CFrame::updateNow()
         window->updateNow();
 }
 
-long CFrame::getTicks() const { return static_cast<long>(guiPlatform::tickCount()); }
+long CFrame::getTicks() const
+{
+    // Counted from the toolkit's first reading (plus one, so never 0 or negative): the
+    // system's count passes 2^31 after 24.8 days of uptime, and controls keep tick
+    // counts in 32-bit signed integers that must stay positive.
+    static const uint32_t start = guiPlatform::tickCount();
+    return static_cast<long>(static_cast<int32_t>((guiPlatform::tickCount() - start) & 0x7fffffffu) + 1);
+}
 
 CPoint CFrame::getScreenOrigin() const
 {
@@ -312,13 +319,14 @@ void CFrame::windowMouseDown(int x, int y, int flags)
     forget();
 }
 
-void CFrame::windowWheel(int x, int y, float notches, int flags)
+bool CFrame::windowWheel(int x, int y, float notches, int flags)
 {
     (void)flags;
     remember();
     CDrawContext context = createDrawContext();
-    onWheel(&context, CPoint(x, y), notches);
+    const bool used = onWheel(&context, CPoint(x, y), notches);
     forget();
+    return used;
 }
 
 bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)

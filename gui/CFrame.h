@@ -54,7 +54,7 @@ public:
     // Shows a pending repaint of the window at once.
     void updateNow();
 
-    // Milliseconds (the system's tick count).
+    // Milliseconds since the toolkit's first reading of the clock, from 1 on.
     long getTicks() const;
     // The last added view whose rectangle holds the mouse position, edges included; null
     // when none does.
@@ -89,7 +89,7 @@ protected:
 private:
     void windowPaint() override;
     void windowMouseDown(int x, int y, int flags) override;
-    void windowWheel(int x, int y, float notches, int flags) override;
+    bool windowWheel(int x, int y, float notches, int flags) override;
     bool windowKeyDown(const guiPlatform::KeyPress& key) override;
     void redrawDirtyViews();
 

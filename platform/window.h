@@ -39,8 +39,9 @@ public:
     virtual void windowPaint() = 0;
     // A button went down at (x, y) in window coordinates; flags as InputFlag.
     virtual void windowMouseDown(int x, int y, int flags) = 0;
-    // The wheel turned by `notches` (positive away from the user) over (x, y).
-    virtual void windowWheel(int x, int y, float notches, int flags) = 0;
+    // The wheel turned by `notches` (positive away from the user) over (x, y); true when
+    // it was used (otherwise the system passes it on to the host's window).
+    virtual bool windowWheel(int x, int y, float notches, int flags) = 0;
     // A key went down while the window had the keyboard; true when it was used.
     virtual bool windowKeyDown(const KeyPress& key) = 0;
 };

@@ -50,7 +50,7 @@ int windowCount();
 guiPlatform::Window* lastWindow();
 // Feeds input into a window as the system would.
 void sendMouseDown(guiPlatform::Window* window, int x, int y, int flags);
-void sendWheel(guiPlatform::Window* window, int x, int y, float notches, int flags);
+bool sendWheel(guiPlatform::Window* window, int x, int y, float notches, int flags);
 bool sendKey(guiPlatform::Window* window, const guiPlatform::KeyPress& key);
 void sendPaint(guiPlatform::Window* window);
 // Regions invalidated since the window was created.

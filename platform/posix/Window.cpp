@@ -244,9 +244,9 @@ void sendMouseDown(guiPlatform::Window* window, int x, int y, int flags)
 {
     asHeadless(window)->handler->windowMouseDown(x, y, flags);
 }
-void sendWheel(guiPlatform::Window* window, int x, int y, float notches, int flags)
+bool sendWheel(guiPlatform::Window* window, int x, int y, float notches, int flags)
 {
-    asHeadless(window)->handler->windowWheel(x, y, notches, flags);
+    return asHeadless(window)->handler->windowWheel(x, y, notches, flags);
 }
 bool sendKey(guiPlatform::Window* window, const guiPlatform::KeyPress& key)
 {

@@ -282,8 +282,9 @@ private:
             POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             ScreenToClient(hwnd, &p);
             const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
-            handler->windowWheel(p.x, p.y, notches, messageFlags(GET_KEYSTATE_WPARAM(wParam), 0));
-            return 0;
+            if (handler->windowWheel(p.x, p.y, notches, messageFlags(GET_KEYSTATE_WPARAM(wParam), 0)))
+                return 0;
+            break; // the default passes it to the host's window
         }
         case WM_KEYDOWN: {
             guiPlatform::KeyPress key;
@@ -294,8 +295,16 @@ private:
             key.modifiers = modifierFlags(false);
             if (handler->windowKeyDown(key))
                 return 0;
-            break;
+            forwardToHost(message, wParam, lParam);
+            return 0;
         }
+        case WM_KEYUP:
+        case WM_CHAR:
+            // Keys the editor does not use keep working in the host (its shortcuts, the
+            // space bar) while our window has the keyboard focus. System keys reach the
+            // host's window through the default handling.
+            forwardToHost(message, wParam, lParam);
+            return 0;
         case WM_CTLCOLOREDIT:
             if (edit && reinterpret_cast<HWND>(lParam) == edit) {
                 HDC dc = reinterpret_cast<HDC>(wParam);
@@ -311,6 +320,12 @@ private:
             break;
         }
         return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+
+    void forwardToHost(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (HWND parent = GetParent(hwnd))
+            PostMessageA(parent, message, wParam, lParam);
     }
 
     void finishEdit(bool committed)

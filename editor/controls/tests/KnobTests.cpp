@@ -178,6 +178,16 @@ TEST(KnobClick, SecondClickWithinTheIntervalResetsAndAThirdDragsAgain)
     EXPECT_EQ(guitest::hostLog().events.size(), 8u); // four gestures, each begin and end
 }
 
+TEST(KnobClick, DoubleClickStillWorksAfterTheSystemClockPassedTwoToThe31)
+{
+    KnobRig rig(0.9f);
+    headlessGui::setTicks(0x90000000u); // 28 days of uptime
+    rig.click(80, 80, kLButton);
+    headlessGui::advanceTicks(100);
+    rig.click(80, 80, kLButton);
+    EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f);
+}
+
 TEST(KnobDrag, WindowClosingMidDragStopsTheLoopAndBalancesTheGesture)
 {
     KnobRig rig(0.0f);
