@@ -114,18 +114,26 @@ public:
         stride = s;
     }
 
+    // (A null handle would mean the whole screen to some of these calls: every use checks.)
     void invalidate(int left, int top, int right, int bottom) override
     {
+        if (!hwnd)
+            return;
         RECT r{left, top, right, bottom};
         InvalidateRect(hwnd, &r, FALSE);
     }
 
-    void updateNow() override { UpdateWindow(hwnd); }
+    void updateNow() override
+    {
+        if (hwnd)
+            UpdateWindow(hwnd);
+    }
 
     void screenOrigin(int& x, int& y) override
     {
         POINT p{0, 0};
-        ClientToScreen(hwnd, &p);
+        if (hwnd)
+            ClientToScreen(hwnd, &p);
         x = p.x;
         y = p.y;
     }
@@ -134,6 +142,10 @@ public:
                        std::function<void(bool, const std::string&)> done) override
     {
         endTextEdit();
+        if (!hwnd) {
+            done(false, std::string());
+            return;
+        }
         editRequest = request;
         DWORD align = request.alignment == 0 ? ES_LEFT : (request.alignment == 2 ? ES_RIGHT : ES_CENTER);
         edit = CreateWindowExA(0, "EDIT", request.text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
@@ -161,7 +173,7 @@ public:
 
     int popupMenu(const std::vector<guiPlatform::MenuItem>& items, int x, int y, int itemsPerColumn) override
     {
-        HMENU menu = CreatePopupMenu();
+        HMENU menu = hwnd ? CreatePopupMenu() : nullptr;
         if (!menu)
             return -1;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -316,6 +328,20 @@ private:
         case kEditDoneMessage:
             finishEdit(wParam != 0);
             return 0;
+        case WM_NCDESTROY: {
+            // The host destroyed its window (and ours with it) before closing the editor:
+            // forget the handle, which the system may give to another window later.
+            const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            edit = nullptr;
+            releaseEditResources();
+            auto done = std::move(editDone);
+            editDone = nullptr;
+            hwnd = nullptr;
+            if (done)
+                done(false, std::string());
+            return result;
+        }
         default:
             break;
         }

@@ -331,8 +331,12 @@ int main(int argc, char** argv)
         result = differing == 0 ? 0 : 4;
         break;
     }
-    editor.close();
+    // Like many hosts: the host's window (and ours inside it) goes first, then the editor
+    // is idled and closed.
     DestroyWindow(hostWindow);
+    editor.getFrame()->setDirty(true);
+    editor.idle();
+    editor.close();
     logLine("exit %d", result);
     fclose(logFile);
     return result;
