@@ -19,6 +19,8 @@ const char kPathSeparator = '/';
 
 namespace {
 
+constexpr size_t kKeptRecords = 4096;
+
 struct HeadlessState {
     std::deque<std::optional<std::string>> answers;  // nullopt: cancel
     headless::WriteFailure nextFailure = headless::WriteFailure::none;
@@ -71,6 +73,9 @@ bool showFileDialog(FileDialogRequest& request)
                                 request.defaultExtension ? request.defaultExtension : "", request.owner};
     for (int i = 0; i < request.filterCount; ++i)
         shown.filters.emplace_back(request.filters[i].description, request.filters[i].pattern);
+    // Kept for a test to look at; a plug-in in a long session keeps only the latest.
+    if (state().dialogs.size() >= kKeptRecords)
+        state().dialogs.erase(state().dialogs.begin());
     state().dialogs.push_back(shown);
 
     if (state().answers.empty() || !request.fileName || request.fileNameSize == 0)
@@ -83,7 +88,12 @@ bool showFileDialog(FileDialogRequest& request)
     return true;
 }
 
-void showErrorMessage(const char* text) { state().messages.emplace_back(text ? text : ""); }
+void showErrorMessage(const char* text)
+{
+    if (state().messages.size() >= kKeptRecords)
+        state().messages.erase(state().messages.begin());
+    state().messages.emplace_back(text ? text : "");
+}
 
 bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head, uint64_t& fileSize)
 {
