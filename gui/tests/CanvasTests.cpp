@@ -199,7 +199,7 @@ TEST(DrawContext, StringAlignmentKeepsOnePixelMarginAndCentres)
     EXPECT_NEAR(firstLitColumn(), (120 - width) / 2, 2);
 }
 
-TEST(DrawContextGolden, TextInTheStandardFonts)
+TEST(golden, TextInTheStandardFonts)
 {
     CanvasImage image(160, 40, packPixel(20, 24, 30));
     CDrawContext context(nullptr, image.canvas());
