@@ -1,8 +1,10 @@
 #include "engine/CCompressorEngine.h"
 
+#include "engine/CFilterSectionPair.h"
 #include "engine/GainCurves.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -37,6 +39,45 @@ bool sectionIsFinite(const CFilterSection& s)
     return isFiniteValue(s.x0) && isFiniteValue(s.x1) && isFiniteValue(s.x2) && isFiniteValue(s.y0) && isFiniteValue(s.y1) && isFiniteValue(s.y2);
 }
 
+
+// Two frames at a time: each lane computes exactly what the scalar code computes.
+template <typename V>
+inline V splat(double x)
+{
+    return V{} + x;
+}
+
+// Release cutoff from the two power averages (F = 0.2 pf / ps, from about 0.07 up to 2.87 Hz
+// divided by the release scale) and the opto cell's retuning angle, limited as in
+// retunedLowPass.
+template <typename V>
+inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRate)
+{
+    const V drive = loadLanes<V>(c.drive + i);
+    storeLanes(c.inverseDrive + i, V(1.0 / drive));
+    const V pf = loadLanes<V>(c.fastPower + i);
+    const V ps = loadLanes<V>(c.slowPower + i);
+    const V f = 0.2 * pf / ps;
+    const V fc = (4.0 * f / (f + 1.0) + 0.1) * 0.7 / loadLanes<V>(c.releaseScale + i);
+    storeLanes(c.cutoff + i, fc);
+    const double top = 0.499 * sampleRate;
+    const V g = fc < 0.001 ? splat<V>(0.001) : (fc > top ? splat<V>(top) : fc);
+    storeLanes(c.angle + i, V(6.283185307179586 * g / sampleRate));
+}
+
+// The opto cell's coefficients from sine and cosine of its angle.
+template <typename V>
+inline void retuneStage(CCompressorEngine::Chunk& c, int32_t i, double q)
+{
+    const V sinW = loadLanes<V>(c.sine + i);
+    const V cosW = loadLanes<V>(c.cosine + i);
+    const V alpha = sinW / (2.0 * q);
+    const V r = 1.0 / (1.0 + alpha);
+    storeLanes(c.optoA2 + i, V((1.0 - alpha) * r));
+    storeLanes(c.optoA1 + i, V(-2.0 * cosW * r));
+    storeLanes(c.optoB1 + i, V((1.0 - cosW) * r));
+    storeLanes(c.optoB0 + i, V((1.0 - cosW) * 0.5 * r));
+}
 }  // namespace
 
 CCompressorEngine::CCompressorEngine() = default;
@@ -163,10 +204,9 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
     double glideOffset = smoothingOffset;
     uint32_t n1 = noiseState1, n2 = noiseState2, n3 = noiseState3;
     double opto = optoLevel;
-    CFilterSection side1 = sideChainFilter1;
-    CFilterSection side2 = sideChainFilter2;
-    CFilterSection fast = fastPowerFilter;
-    CFilterSection slow = slowPowerFilter;
+    // The two side-chain high-passes, and the two power averages, step in pairs.
+    CFilterSectionPair sideChain(sideChainFilter1, sideChainFilter2);
+    CFilterSectionPair powerAverages(fastPowerFilter, slowPowerFilter);
     CFilterSection optoCell = optoFilter;
     CFilterSection meter = meterGainFilter;
     const double optoRate = optoCell.sampleRate;
@@ -175,20 +215,22 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
     double lastInverseDrive = inverseDrive;
     Chunk& c = chunk;
 
-    // Each pass does one stage of the per-sample step for every frame of a chunk, in the same
-    // order and with the same operations as the step itself, so the result is the same.
+    // Each pass does one stage of the per-sample step for every frame of a chunk, with the
+    // same operations in the same order as the step itself, so the result is the same; the
+    // stages without recursion run on two frames at a time.
     for (int32_t start = 0; start < frames; start += kChunkFrames) {
         const int32_t n = frames - start < kChunkFrames ? frames - start : kChunkFrames;
         const Sample* u1 = in1 + start;
         const Sample* u2 = in2 + start;
 
-        // Glides, dither, drive, side chain, linked power, power averages, release cutoff.
+        // Glides, dither, drive, side chain, linked power and its two averages.
         for (int32_t i = 0; i < n; ++i) {
             glideOffset = -glideOffset;
             outputGain = (outputGainTarget.load(kRelaxed) - outputGain) * kGlide + glideOffset + outputGain;
             drive = (driveTarget.load(kRelaxed) - drive) * kGlide + glideOffset + drive;
-            c.inverseDrive[i] = 1.0 / drive;
+            c.drive[i] = drive;
             c.outputGain[i] = outputGain;
+            c.releaseScale[i] = releaseScale.load(kRelaxed);
             n1 = advanceNoise1(n1);
             n2 = advanceNoise2(n2);
             n3 = advanceNoise3(n3);
@@ -201,28 +243,35 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             const double d2 = static_cast<double>(u2[i]) * drive + ditherFromNoise(r2);
             c.driven1[i] = d1;
             c.driven2[i] = d2;
-            const double h1 = side1.tick(d1);
-            const double h2 = side2.tick(d2);
-            const double p = (h1 * h1 + h2 * h2) * kPowerLink;
+            const Pair h = sideChain.tick(makePair(d1, d2));
+            const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
             c.power[i] = p;
-            double pf = fast.tick(p);
-            double ps = slow.tick(p);
-            if (pf < kPowerFloor)
-                pf = opaque(kPowerFloor);
-            if (ps < kPowerFloor)
-                ps = opaque(kPowerFloor);
-            const double f = 0.2 * pf / ps;
-            c.cutoff[i] = (4.0 * f / (f + 1.0) + 0.1) * 0.7 / releaseScale.load(kRelaxed);
+            const Pair averages = powerAverages.tick(splatPair(p));
+            const double pf = averages[0];
+            const double ps = averages[1];
+            c.fastPower[i] = pf < kPowerFloor ? kPowerFloor : pf;
+            c.slowPower[i] = ps < kPowerFloor ? kPowerFloor : ps;
         }
-        // The opto cell's retuning (no dependence on the envelope itself).
+        // Inverse drive, release cutoff and the opto cell's corner as an angle.
+        const int32_t pairs = n & ~1;
+        for (int32_t i = 0; i < pairs; i += 2)
+            cutoffStage<Pair>(c, i, optoRate);
+        if (pairs < n)
+            cutoffStage<double>(c, pairs, optoRate);
         for (int32_t i = 0; i < n; ++i) {
-            const LowPassCoefficients k = retunedLowPass(c.cutoff[i], optoRate, optoQ);
-            c.optoA1[i] = k.a1;
-            c.optoA2[i] = k.a2;
-            c.optoB0[i] = k.b0;
-            c.optoB1[i] = k.b1;
+            const double w = opaque(c.angle[i]);
+            c.sine[i] = std::sin(w);
+            c.cosine[i] = std::cos(w);
         }
-        // The envelope: ten steps per sample in attack, one in release.
+        for (int32_t i = 0; i < pairs; i += 2)
+            retuneStage<Pair>(c, i, optoQ);
+        if (pairs < n)
+            retuneStage<double>(c, pairs, optoQ);
+        lastCutoff = c.cutoff[n - 1];
+        lastInverseDrive = c.inverseDrive[n - 1];
+
+        // The envelope (ten steps per sample in attack, one in release), its gain and the
+        // meter: the processor overlaps the gain curve with the envelope's recursion.
         for (int32_t i = 0; i < n; ++i) {
             optoCell.a1 = c.optoA1[i];
             optoCell.a2 = c.optoA2[i];
@@ -240,21 +289,17 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             }
             if (opto < kOptoFloor)
                 opto = kOptoFloor;
-            c.level[i] = opto;
+
+            const double g = gainCurve(curveIndex.load(kRelaxed), std::sqrt(opaque(opto)));
+            c.gain[i] = g;
+            const double m = meter.tick(g);
+            meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
         }
-        lastCutoff = c.cutoff[n - 1];
-        // Gain from the curve.
-        for (int32_t i = 0; i < n; ++i) {
-            const double x = std::sqrt(opaque(c.level[i]));
-            c.gain[i] = gainCurve(curveIndex.load(kRelaxed), x);
-        }
-        // Meter, gain, valve and output.
+        // Gain, valve and output.
         Sample* w1 = out1 + start;
         Sample* w2 = out2 + start;
         for (int32_t i = 0; i < n; ++i) {
             const double g = c.gain[i];
-            const double m = meter.tick(g);
-            meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
             double y1 = g * c.driven1[i];
             double y2 = g * c.driven2[i];
             if (processMode.load(kRelaxed) == kValve) {
@@ -264,7 +309,6 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             w1[i] = static_cast<Sample>(y1 * c.inverseDrive[i] * c.outputGain[i]);
             w2[i] = static_cast<Sample>(y2 * c.inverseDrive[i] * c.outputGain[i]);
         }
-        lastInverseDrive = c.inverseDrive[n - 1];
     }
 
     driveSmoothed = drive;
@@ -276,10 +320,8 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
     noiseState3 = n3;
     optoLevel = opto;
     optoCell.frequency = lastCutoff;
-    sideChainFilter1 = side1;
-    sideChainFilter2 = side2;
-    fastPowerFilter = fast;
-    slowPowerFilter = slow;
+    sideChain.storeInto(sideChainFilter1, sideChainFilter2);
+    powerAverages.storeInto(fastPowerFilter, slowPowerFilter);
     optoFilter = optoCell;
     meterGainFilter = meter;
 }

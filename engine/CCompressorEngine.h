@@ -77,20 +77,29 @@ private:
     // True when every value the model carries from block to block is finite.
     bool stateIsFinite() const;
 
+public:
     // Per-chunk working values of the kernel's passes.
     struct Chunk {
+        double drive[kChunkFrames];
+        double outputGain[kChunkFrames];
+        double releaseScale[kChunkFrames];
         double driven1[kChunkFrames];
         double driven2[kChunkFrames];
         double power[kChunkFrames];
-        double cutoff[kChunkFrames];
+        double fastPower[kChunkFrames];
+        double slowPower[kChunkFrames];
         double inverseDrive[kChunkFrames];
-        double outputGain[kChunkFrames];
+        double cutoff[kChunkFrames];
+        double angle[kChunkFrames];
+        double sine[kChunkFrames];
+        double cosine[kChunkFrames];
         double optoA1[kChunkFrames];
         double optoA2[kChunkFrames];
         double optoB0[kChunkFrames];
         double optoB1[kChunkFrames];
-        double level[kChunkFrames];
         double gain[kChunkFrames];
     };
+
+private:
     Chunk chunk;
 };

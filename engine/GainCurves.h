@@ -1,6 +1,8 @@
 // The seven static gain curves and the valve shaper: pure functions without state.
 #pragma once
 
+#include "engine/FastMath.h"
+
 #include <cstdint>
 
 constexpr int32_t kNumCurves = 7;
@@ -10,15 +12,65 @@ constexpr int32_t kNumCurves = 7;
 constexpr double kValveCeiling[kNumCurves] = {32 * 0.7, 22.6272 * 0.7, 16 * 0.5, 11.3136 * 0.5, 8 * 0.5, 5.64 * 0.5,
                                               4 * 0.7};
 
-// Gain factor (1 = no reduction) of curve curveIndex (limited to 0..6) at level x, the square
-// root of the opto level (x >= 0.0316).
-double gainCurve(int32_t curveIndex, double x);
-
-// Asymmetric saturation of one gained sample y with ceiling L and its reciprocal inverseL.
-double valveShape(double y, double ceiling, double inverseCeiling);
-
 // The limited curve index.
 inline int32_t limitedCurveIndex(int32_t curveIndex)
 {
     return curveIndex < 0 ? 0 : (curveIndex > kNumCurves - 1 ? kNumCurves - 1 : curveIndex);
+}
+
+// Gain factor (1 = no reduction) of curve curveIndex (limited to 0..6) at level x > 0, the
+// square root of the opto level (x >= 0.0316).
+// Curves 2 to 6 are output-amplitude curves divided by the level: mixes of a rational knee
+// x / (1 + 0.35 x), an arctangent knee a = atan(1.2 x) and a tanh knee, each with slope 1 at
+// zero, plus a small linear part that sets the gain at high level:
+//   2: [0.7 (0.9 x / (1 + 0.35 x) + 0.1 x) + 0.3 (0.92 a / 1.2 + 0.08 x)] / x
+//   3: [0.35 (0.95 x / (1 + 0.35 x) + 0.05 x) + 0.65 (0.95 a / 1.2 + 0.05 x)] / x
+//   4: (0.97 a / 1.2 + 0.03 x) / x
+//   5: [0.5 (0.982 a / 1.2 + 0.018 x) + 0.5 (0.982 tanh(x) + 0.018 x)] / x
+//   6: (0.99 tanh(x) + 0.01 x) / x
+// Each is evaluated as its linear part plus one fraction (the weights multiplied out), so a
+// curve costs one division besides the arctangent's range reduction.
+inline double gainCurve(int32_t curveIndex, double x)
+{
+    using fastmath::Fraction;
+    switch (limitedCurveIndex(curveIndex)) {
+    case 0:
+        return 0.6 / (1.0 + 0.4 * x) + 0.4;
+    case 1:
+        return 0.8 / (1.0 + 0.4 * x) + 0.2;
+    case 2:
+    case 3: {
+        constexpr double kKnee[2] = {0.7 * 0.9, 0.35 * 0.95};
+        constexpr double kArc[2] = {0.3 * 0.92 / 1.2, 0.65 * 0.95 / 1.2};
+        constexpr double kLinear[2] = {0.7 * 0.1 + 0.3 * 0.08, 0.35 * 0.05 + 0.65 * 0.05};
+        const int32_t k = curveIndex == 2 ? 0 : 1;
+        const double knee = 1.0 + 0.35 * x;
+        const Fraction a = fastmath::atanFraction(1.2 * x);
+        return kLinear[k] + (kKnee[k] * x * a.denominator + kArc[k] * a.numerator * knee) / (x * knee * a.denominator);
+    }
+    case 4: {
+        const Fraction a = fastmath::atanFraction(1.2 * x);
+        return 0.03 + (0.97 / 1.2) * a.numerator / (x * a.denominator);
+    }
+    case 5: {
+        const Fraction a = fastmath::atanFraction(1.2 * x);
+        const Fraction t = fastmath::tanhFraction(x);
+        return 0.5 * 0.018 + 0.5 * 0.018 +
+               ((0.5 * 0.982 / 1.2) * a.numerator * t.denominator + (0.5 * 0.982) * t.numerator * a.denominator) /
+                   (x * a.denominator * t.denominator);
+    }
+    default: {
+        const Fraction t = fastmath::tanhFraction(x);
+        return 0.01 + 0.99 * t.numerator / (x * t.denominator);
+    }
+    }
+}
+
+// Asymmetric saturation of one gained sample y with ceiling L and its reciprocal: L atan(y/L)
+// above zero, (L / 0.64) tanh(0.64 y / L) below.
+inline double valveShape(double y, double ceiling, double inverseCeiling)
+{
+    if (y >= 0.0)
+        return ceiling * fastmath::atanNonNegative(y * inverseCeiling);
+    return ceiling * fastmath::tanhNonNegative(-0.64 * y * inverseCeiling) * (1.0 / -0.64);
 }

@@ -1,0 +1,61 @@
+// Kernel speed: the engine alone on a generated music-like stereo signal at its start-up
+// settings, per mode, block size and sample precision. Prints ns per frame.
+#include "engine/CCompressorEngine.h"
+#include "engine/tests/TestSignals.h"
+#include "params/Parameters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+const StereoSignal& music()
+{
+    static const StereoSignal signal = musicLikeSignal(44100 * 4);
+    return signal;
+}
+
+template <typename Sample>
+void kernel(benchmark::State& state)
+{
+    const auto mode = static_cast<int32_t>(state.range(0));
+    const auto block = static_cast<int32_t>(state.range(1));
+    CCompressorEngine engine;
+    engine.processMode = mode;
+    engine.curveIndex = curveIndexFromValue(kParameterTable[kRatio].valueAtConstruction);
+    engine.releaseScale = releaseScaleFromValue(kParameterTable[kTime].valueAtConstruction);
+    engine.driveTarget = driveTargetFromValue(kParameterTable[kCompression].valueAtConstruction);
+    engine.outputGainTarget = outputGainTargetFromValue(kParameterTable[kOutput].valueAtConstruction);
+    engine.suspend();
+    engine.resume(44100.0);
+    const StereoSignal& in = music();
+    const std::vector<Sample> left(in.left.begin(), in.left.end()), right(in.right.begin(), in.right.end());
+    std::vector<Sample> out1(left.size()), out2(left.size());
+    const int32_t frames = in.frames() / block * block;
+    for (auto _ : state) {
+        for (int32_t pos = 0; pos < frames; pos += block)
+            engine.process(left.data() + pos, right.data() + pos, out1.data() + pos, out2.data() + pos, block);
+        benchmark::DoNotOptimize(out1.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void modesAndBlocks(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"mode", "block"});
+    for (int64_t mode : {CCompressorEngine::kValve, CCompressorEngine::kClear, CCompressorEngine::kOff})
+        for (int64_t block : {512, 64})
+            b->Args({mode, block});
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK_TEMPLATE(kernel, float)->Apply(modesAndBlocks);
+BENCHMARK_TEMPLATE(kernel, double)->Apply(modesAndBlocks);
+
+BENCHMARK_MAIN();
