@@ -40,13 +40,6 @@ bool sectionIsFinite(const CFilterSection& s)
 }
 
 
-// Two frames at a time: each lane computes exactly what the scalar code computes.
-template <typename V>
-inline V splat(double x)
-{
-    return V{} + x;
-}
-
 // Release cutoff from the two power averages (F = 0.2 pf / ps, from about 0.07 up to 2.87 Hz
 // divided by the release scale) and the opto cell's retuning angle, limited as in
 // retunedLowPass.
@@ -246,7 +239,7 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             const Pair h = sideChain.tick(makePair(d1, d2));
             const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
             c.power[i] = p;
-            const Pair averages = powerAverages.tick(splatPair(p));
+            const Pair averages = powerAverages.tick(splat<Pair>(p));
             const double pf = averages[0];
             const double ps = averages[1];
             c.fastPower[i] = pf < kPowerFloor ? kPowerFloor : pf;
@@ -270,8 +263,7 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
         lastCutoff = c.cutoff[n - 1];
         lastInverseDrive = c.inverseDrive[n - 1];
 
-        // The envelope (ten steps per sample in attack, one in release), its gain and the
-        // meter: the processor overlaps the gain curve with the envelope's recursion.
+        // The envelope: ten steps per sample in attack, one in release.
         for (int32_t i = 0; i < n; ++i) {
             optoCell.a1 = c.optoA1[i];
             optoCell.a2 = c.optoA2[i];
@@ -290,24 +282,36 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             if (opto < kOptoFloor)
                 opto = kOptoFloor;
 
-            const double g = gainCurve(curveIndex.load(kRelaxed), std::sqrt(opaque(opto)));
-            c.gain[i] = g;
-            const double m = meter.tick(g);
-            meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
+            c.level[i] = opto;
         }
-        // Gain, valve and output.
+        // Gain from the curve, two frames at a time while both read the same curve.
+        for (int32_t i = 0; i < pairs; i += 2) {
+            const int32_t curve0 = curveIndex.load(kRelaxed);
+            const int32_t curve1 = curveIndex.load(kRelaxed);
+            if (curve0 == curve1) {
+                const Pair x = __builtin_ia32_sqrtpd(loadLanes<Pair>(c.level + i));
+                storeLanes(c.gain + i, gainCurveLanes(curve0, x));
+            } else {
+                c.gain[i] = gainCurve(curve0, std::sqrt(c.level[i]));
+                c.gain[i + 1] = gainCurve(curve1, std::sqrt(c.level[i + 1]));
+            }
+        }
+        if (pairs < n)
+            c.gain[pairs] = gainCurve(curveIndex.load(kRelaxed), std::sqrt(opaque(c.level[pairs])));
+
+        // Meter, gain, valve and output; the two channels side by side.
         Sample* w1 = out1 + start;
         Sample* w2 = out2 + start;
         for (int32_t i = 0; i < n; ++i) {
             const double g = c.gain[i];
-            double y1 = g * c.driven1[i];
-            double y2 = g * c.driven2[i];
-            if (processMode.load(kRelaxed) == kValve) {
-                y1 = valveShape(y1, ceiling, inverseCeiling);
-                y2 = valveShape(y2, ceiling, inverseCeiling);
-            }
-            w1[i] = static_cast<Sample>(y1 * c.inverseDrive[i] * c.outputGain[i]);
-            w2[i] = static_cast<Sample>(y2 * c.inverseDrive[i] * c.outputGain[i]);
+            const double m = meter.tick(g);
+            meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
+            Pair y = g * makePair(c.driven1[i], c.driven2[i]);
+            if (processMode.load(kRelaxed) == kValve)
+                y = makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
+            const Pair w = y * c.inverseDrive[i] * c.outputGain[i];
+            w1[i] = static_cast<Sample>(w[0]);
+            w2[i] = static_cast<Sample>(w[1]);
         }
     }
 

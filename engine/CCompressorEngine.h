@@ -97,6 +97,7 @@ public:
         double optoA2[kChunkFrames];
         double optoB0[kChunkFrames];
         double optoB1[kChunkFrames];
+        double level[kChunkFrames];
         double gain[kChunkFrames];
     };
 

@@ -3,29 +3,7 @@
 #pragma once
 
 #include "engine/CFilterSection.h"
-
-#include <cstring>
-
-// Two doubles, one per lane (gcc vector extension; SSE2 on x86-64).
-using Pair = double __attribute__((vector_size(16)));
-
-inline Pair makePair(double lane0, double lane1) { return Pair{lane0, lane1}; }
-
-inline Pair splatPair(double x) { return Pair{x, x}; }
-
-template <typename V>
-inline V loadLanes(const double* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename V>
-inline void storeLanes(double* p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+#include "engine/Lanes.h"
 
 class CFilterSectionPair {
 public:

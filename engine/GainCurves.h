@@ -30,7 +30,8 @@ inline int32_t limitedCurveIndex(int32_t curveIndex)
 //   6: (0.99 tanh(x) + 0.01 x) / x
 // Each is evaluated as its linear part plus one fraction (the weights multiplied out), so a
 // curve costs one division besides the arctangent's range reduction.
-inline double gainCurve(int32_t curveIndex, double x)
+template <typename V>
+__attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
 {
     using fastmath::Fraction;
     switch (limitedCurveIndex(curveIndex)) {
@@ -44,33 +45,49 @@ inline double gainCurve(int32_t curveIndex, double x)
         constexpr double kArc[2] = {0.3 * 0.92 / 1.2, 0.65 * 0.95 / 1.2};
         constexpr double kLinear[2] = {0.7 * 0.1 + 0.3 * 0.08, 0.35 * 0.05 + 0.65 * 0.05};
         const int32_t k = curveIndex == 2 ? 0 : 1;
-        const double knee = 1.0 + 0.35 * x;
-        const Fraction a = fastmath::atanFraction(1.2 * x);
+        const V knee = 1.0 + 0.35 * x;
+        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
         return kLinear[k] + (kKnee[k] * x * a.denominator + kArc[k] * a.numerator * knee) / (x * knee * a.denominator);
     }
     case 4: {
-        const Fraction a = fastmath::atanFraction(1.2 * x);
+        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
         return 0.03 + (0.97 / 1.2) * a.numerator / (x * a.denominator);
     }
     case 5: {
-        const Fraction a = fastmath::atanFraction(1.2 * x);
-        const Fraction t = fastmath::tanhFraction(x);
+        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
+        const Fraction<V> t = fastmath::tanhFraction(x);
         return 0.5 * 0.018 + 0.5 * 0.018 +
                ((0.5 * 0.982 / 1.2) * a.numerator * t.denominator + (0.5 * 0.982) * t.numerator * a.denominator) /
                    (x * a.denominator * t.denominator);
     }
     default: {
-        const Fraction t = fastmath::tanhFraction(x);
+        const Fraction<V> t = fastmath::tanhFraction(x);
         return 0.01 + 0.99 * t.numerator / (x * t.denominator);
     }
     }
 }
 
-// Asymmetric saturation of one gained sample y with ceiling L and its reciprocal: L atan(y/L)
-// above zero, (L / 0.64) tanh(0.64 y / L) below.
-inline double valveShape(double y, double ceiling, double inverseCeiling)
+inline double gainCurve(int32_t curveIndex, double x) { return gainCurveLanes(curveIndex, x); }
+
+// Asymmetric saturation of gained samples y with ceiling L and its reciprocal: L atan(y/L)
+// above zero, (L / 0.64) tanh(0.64 y / L) below. Both halves are computed and one is
+// selected per lane; one lane takes the half it needs.
+template <typename V>
+inline V valveShapeLanes(V y, double ceiling, double inverseCeiling)
 {
-    if (y >= 0.0)
-        return ceiling * fastmath::atanNonNegative(y * inverseCeiling);
-    return ceiling * fastmath::tanhNonNegative(-0.64 * y * inverseCeiling) * (1.0 / -0.64);
+    const auto positive = y >= 0.0;
+    const fastmath::Fraction<V> a = fastmath::atanFraction(V(y * inverseCeiling));
+    const fastmath::Fraction<V> t = fastmath::tanhFraction(V(-0.64 * y * inverseCeiling));
+    return (positive ? ceiling * a.numerator : (ceiling * (1.0 / -0.64)) * t.numerator) /
+           (positive ? a.denominator : t.denominator);
+}
+
+__attribute__((always_inline)) inline double valveShape(double y, double ceiling, double inverseCeiling)
+{
+    if (y >= 0.0) {
+        const fastmath::Fraction<double> a = fastmath::atanFraction(y * inverseCeiling);
+        return ceiling * a.numerator / a.denominator;
+    }
+    const fastmath::Fraction<double> t = fastmath::tanhFraction(-0.64 * y * inverseCeiling);
+    return (ceiling * (1.0 / -0.64)) * t.numerator / t.denominator;
 }
