@@ -332,9 +332,9 @@ void CSession::checkTextAnswer(const char* what, const CCanaryBuffer& buffer, si
 {
     size_t extent = buffer.writtenExtent();
     if (extent > limit)
-        fault(figures.bufferOverruns, "%s wrote %zu bytes into a buffer of %zu", what, extent, limit);
+        fault(figures.bufferOverruns, "%s wrote %d bytes into a buffer of %d", what, (int)extent, (int)limit);
     else if (mustTerminate && !buffer.terminatedWithin(limit))
-        fault(figures.badAnswers, "%s left no terminator within %zu bytes", what, limit);
+        fault(figures.badAnswers, "%s left no terminator within %d bytes", what, (int)limit);
 }
 
 VstInt32 pickIndex(CFuzzRandom& random, VstInt32 count)
@@ -795,11 +795,11 @@ void CSession::process(Instance& instance)
             for (size_t i = 0; i < length; ++i) {
                 double y = (double)out[i];
                 if (!std::isfinite(y)) {
-                    fault(figures.nonFiniteAfterFinite, "output %d sample %zu is %g after finite input", c, i, y);
+                    fault(figures.nonFiniteAfterFinite, "output %d sample %d is %g after finite input", c, (int)i, y);
                     break;
                 }
                 if (std::fabs(y) > bound) {
-                    fault(figures.outOfBound, "output %d sample %zu is %g, above %g", c, i, y, bound);
+                    fault(figures.outOfBound, "output %d sample %d is %g, above %g", c, (int)i, y, bound);
                     break;
                 }
             }

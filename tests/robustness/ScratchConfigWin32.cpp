@@ -1,0 +1,4 @@
+#include "tests/robustness/ScratchConfig.h"
+
+CScratchConfig::CScratchConfig() = default;
+CScratchConfig::~CScratchConfig() = default;
