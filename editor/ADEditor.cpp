@@ -1,0 +1,218 @@
+#include "editor/ADEditor.h"
+
+#include "editor/controls/CAbout.h"
+#include "editor/controls/CAnimKnob3.h"
+#include "editor/controls/COldVuMeter2.h"
+#include "editor/ControlMapping.h"
+#include "editor/EditorLayout.h"
+
+using namespace editorLayout;
+
+namespace {
+
+const MainControl* mainControlForTag(long tag)
+{
+    for (const MainControl& control : kMainControls)
+        if (control.tag == tag)
+            return &control;
+    return nullptr;
+}
+
+}  // namespace
+
+ADEditor::ADEditor(CPresetSystemEffect* effect, std::function<double()> readMeterGain)
+    : CPresetSystemEditor(effect), background(new CBitmap(kBackgroundBitmap)), readMeterGain(std::move(readMeterGain))
+{
+    rect.left = 0;
+    rect.top = 0;
+    rect.right = static_cast<int16_t>(background->getWidth());
+    rect.bottom = static_cast<int16_t>(background->getHeight());
+}
+
+ADEditor::~ADEditor()
+{
+    close();
+    background->forget();
+}
+
+bool ADEditor::open(void* parentWindow)
+{
+    if (frame)
+        close();  // a second open without a close: start over in the new parent
+    if (!background->isLoaded() || !parentWindow || !effect)
+        return false;
+    AEffGUIEditor::open(parentWindow);
+    const CRect size(rect.left, rect.top, rect.left + background->getWidth(), rect.top + background->getHeight());
+    frame = new CFrame(size, parentWindow, this);
+    if (!frame->hasWindow()) {
+        // The system refused a child window in what the host passed.
+        close();
+        return false;
+    }
+    frame->setBackground(background);
+    setKnobMode(kLinearMode);
+    // Notifications from before this moment are in the values read below.
+    parameterMailbox.clear();
+    meterClearPending.store(false, std::memory_order_relaxed);
+
+    for (const MainControl& spec : kMainControls) {
+        CBitmap* bitmap = new CBitmap(spec.bitmapId);
+        if (spec.kind == MainKind::knob && !bitmap->isLoaded()) {
+            bitmap->forget();
+            return false;
+        }
+        const CPoint origin(spec.rect.left, spec.rect.top);
+        switch (spec.kind) {
+        case MainKind::meter: {
+            CBitmap* cover = new CBitmap(kMeterCoverBitmap);
+            meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, spec.tag,
+                                     bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
+                                     CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
+            meter->setDefaultValue(spec.defaultValue);
+            meter->setValue(1.0f);
+            frame->addView(meter);
+            cover->forget();
+            break;
+        }
+        case MainKind::processSwitch: {
+            const int imageHeight = bitmap->getHeight() / spec.frames;
+            processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this,
+                                                  spec.tag, spec.frames, imageHeight, spec.frames, bitmap,
+                                                  CPoint(0, 0));
+            processSwitch->setDefaultValue(spec.defaultValue);
+            processSwitch->setValue(controlMapping::processSwitchFromParameter(effect->getParameter(kProcessTag)));
+            frame->addView(processSwitch);
+            break;
+        }
+        case MainKind::knob: {
+            const int frameHeight = bitmap->getHeight() / spec.frames;
+            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, spec.tag,
+                                        bitmap, spec.frames, frameHeight);
+            knob->setDefaultValue(spec.defaultValue);
+            knob->setValue(effect->getParameter(spec.tag));
+            knob->setDragScale(spec.dragScale);
+            frame->addView(knob);
+            CAnimKnob3** slot = spec.tag == kTimeTag          ? &timeKnob
+                                : spec.tag == kCompressionTag ? &compressionKnob
+                                : spec.tag == kOutputTag      ? &outputKnob
+                                                              : &ratioKnob;
+            *slot = knob;
+            break;
+        }
+        case MainKind::about: {
+            about = new CAbout(CRect(spec.rect.left, spec.rect.top, spec.rect.right, spec.rect.bottom), this,
+                               spec.tag, bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()),
+                               CPoint(0, 0));
+            about->setBitmapTransparency(255);
+            frame->addView(about);
+            break;
+        }
+        }
+        bitmap->forget();
+    }
+    return CPresetSystemEditor::open(parentWindow);
+}
+
+void ADEditor::forgetControls()
+{
+    processSwitch = nullptr;
+    ratioKnob = outputKnob = compressionKnob = timeKnob = nullptr;
+    meter = nullptr;
+    about = nullptr;
+}
+
+void ADEditor::close()
+{
+    CPresetSystemEditor::close();
+    forgetControls();
+    destroyFrame();
+    AEffGUIEditor::close();
+}
+
+CAnimKnob3* ADEditor::knobForTag(long tag) const
+{
+    switch (tag) {
+    case kRatioTag:
+        return ratioKnob;
+    case kTimeTag:
+        return timeKnob;
+    case kCompressionTag:
+        return compressionKnob;
+    case kOutputTag:
+        return outputKnob;
+    default:
+        return nullptr;
+    }
+}
+
+CControl* ADEditor::getControl(long tag) const
+{
+    switch (tag) {
+    case kProcessTag:
+        return processSwitch;
+    case kMeterTag:
+        return meter;
+    case kAboutTag:
+        return about;
+    default:
+        if (CAnimKnob3* knob = knobForTag(tag))
+            return knob;
+        return getBarControl(tag);
+    }
+}
+
+void ADEditor::setParameter(VstInt32 index, float value) { parameterMailbox.post(index, value); }
+
+void ADEditor::clearMeter() { meterClearPending.store(true, std::memory_order_relaxed); }
+
+void ADEditor::showPendingParameters()
+{
+    const bool any = parameterMailbox.take([this](int index, float value) {
+        if (index == kProcessTag) {
+            if (processSwitch)
+                processSwitch->setValue(controlMapping::processSwitchFromParameter(value));
+        } else if (CAnimKnob3* knob = knobForTag(index)) {
+            knob->setValue(value);
+        }
+    });
+    if (any && frame)
+        frame->setDirty(true);
+}
+
+void ADEditor::valueChanged(CDrawContext* context, CControl* control)
+{
+    CPresetSystemEditor::valueChanged(context, control);
+    if (!control || !effect)
+        return;
+    const long tag = control->getTag();
+    const MainControl* spec = mainControlForTag(tag);
+    if (!spec)
+        return;
+    if (spec->kind == MainKind::processSwitch) {
+        effect->setParameterAutomated(kProcessTag, controlMapping::processParameterFromSwitch(control->getValue()));
+    } else if (spec->kind == MainKind::knob) {
+        effect->setParameterAutomated(static_cast<VstInt32>(tag),
+                                      controlMapping::quantiseToFrames(control->getValue(), spec->frames));
+    } else {
+        return;  // the meter and the about area change no parameter
+    }
+    control->setDirty(true);
+    // The change came back through setParameter: snap the control to it now.
+    showPendingParameters();
+}
+
+void ADEditor::idle()
+{
+    if (!frame)
+        return;
+    showPendingParameters();
+    if (meterClearPending.exchange(false, std::memory_order_relaxed) && meter)
+        meter->setValue(0.0f);
+    AEffGUIEditor::idle();
+    CPresetSystemEditor::idle();
+    if (!frame)
+        return;  // a preset action closed the window meanwhile
+    const float reading = controlMapping::meterReading(readMeterGain ? readMeterGain() : 1.0);
+    if (meter && about && about->getValue() == 0.0f)
+        meter->setValue(reading);
+}

@@ -1,0 +1,55 @@
+// The plug-in's editor: a 400 x 309 window with the background picture, the Process
+// switch, four film-strip knobs, the gain-reduction meter, the about area and (through the
+// base class) the preset bar. Created with the effect and living as long as it; the host
+// opens and closes the window any number of times in between.
+#pragma once
+
+#include "editor/CParameterMailbox.h"
+#include "editor/CPresetSystemEditor.h"
+
+#include <atomic>
+#include <functional>
+
+class CAbout;
+class CAnimKnob3;
+class COldVuMeter2;
+
+class ADEditor : public CPresetSystemEditor {
+public:
+    // `readMeterGain` gives the engine's smoothed gain (1.0 = no reduction); the editor
+    // calls it on every idle while the window is open.
+    ADEditor(CPresetSystemEffect* effect, std::function<double()> readMeterGain);
+    ~ADEditor() override;
+
+    bool open(void* parentWindow) override;
+    void close() override;
+    void idle() override;
+    void valueChanged(CDrawContext* context, CControl* control) override;
+
+    // A parameter of the effect changed (any thread): the control follows at the next idle.
+    virtual void setParameter(VstInt32 index, float value);
+    // The effect suspended (any thread): the needle drops to rest at the next idle.
+    virtual void clearMeter();
+
+    // The control with this tag while the window is open (main area and preset bar), else null.
+    CControl* getControl(long tag) const;
+
+private:
+    // Window thread: moves the controls to the values reported since the last call.
+    void showPendingParameters();
+    CAnimKnob3* knobForTag(long tag) const;
+    void forgetControls();
+
+    CHorizontalSwitch* processSwitch = nullptr;
+    CAnimKnob3* ratioKnob = nullptr;
+    CAnimKnob3* outputKnob = nullptr;
+    CAnimKnob3* compressionKnob = nullptr;
+    CAnimKnob3* timeKnob = nullptr;
+    COldVuMeter2* meter = nullptr;
+    CAbout* about = nullptr;
+    CBitmap* background = nullptr;
+
+    std::function<double()> readMeterGain;
+    CParameterMailbox parameterMailbox;
+    std::atomic<bool> meterClearPending{false};
+};
