@@ -21,7 +21,7 @@ const MainControl* mainControlForTag(long tag)
 }  // namespace
 
 ADEditor::ADEditor(CPresetSystemEffect* effect, std::function<double()> readMeterGain)
-    : CPresetSystemEditor(effect), background(new CBitmap(kBackgroundBitmap)), readMeterGain(std::move(readMeterGain))
+    : CPresetSystemEditor(effect), background(new CBitmap(kBitmapBackground)), readMeterGain(std::move(readMeterGain))
 {
     rect.left = 0;
     rect.top = 0;
@@ -64,7 +64,7 @@ bool ADEditor::open(void* parentWindow)
         const CPoint origin(spec.rect.left, spec.rect.top);
         switch (spec.kind) {
         case MainKind::meter: {
-            CBitmap* cover = new CBitmap(kMeterCoverBitmap);
+            CBitmap* cover = new CBitmap(kBitmapMeterCover);
             meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, spec.tag,
                                      bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
                                      CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);

@@ -57,7 +57,7 @@ bool CPresetSystemEditor::open(void*)
     // Names reported while the window was closed are read from the bank below.
     names.take();
     const int windowHeight = rect.bottom - rect.top;
-    CBitmap* background = new CBitmap(kBackgroundBitmap);
+    CBitmap* background = new CBitmap(kBitmapBackground);
     char name[kProgramNameLength + 1];
     const long selected = owner->getSelectedProgram();
 

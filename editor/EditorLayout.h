@@ -4,7 +4,7 @@
 // dispatches on the tags named here.
 #pragma once
 
-#include <cstddef>
+#include "resources/ResourceTable.h"
 
 namespace editorLayout {
 
@@ -30,26 +30,6 @@ constexpr int kStoreBTag = 53;
 
 constexpr int kNumParameters = 12;
 
-// Bitmap resource ids.
-constexpr int kBackgroundBitmap = 12128;
-constexpr int kProcessBitmap = 12129;
-constexpr int kMeterFaceBitmap = 12151;
-constexpr int kMeterCoverBitmap = 12152;
-constexpr int kCompressionBitmap = 12171;
-constexpr int kTimeBitmap = 12173;
-constexpr int kOutputBitmap = 12177;
-constexpr int kRatioBitmap = 12181;
-constexpr int kAboutBitmap = 12200;
-constexpr int kRecallABitmap = 19991;
-constexpr int kRecallBBitmap = 19992;
-constexpr int kLoadBankBitmap = 19993;
-constexpr int kSaveBankBitmap = 19994;
-constexpr int kStoreABitmap = 19995;
-constexpr int kStoreBBitmap = 19996;
-constexpr int kRockerBitmap = 19997;
-constexpr int kLoadPresetBitmap = 19998;
-constexpr int kSavePresetBitmap = 19999;
-
 struct Box {
     int left, top, right, bottom;
 };
@@ -70,13 +50,13 @@ struct MainControl {
 
 // In the order the views are added to the frame.
 constexpr MainControl kMainControls[] = {
-    {kMeterTag, MainKind::meter, {150, 66, 250, 109}, kMeterFaceBitmap, 0, 1.0f, 0.0},
-    {kProcessTag, MainKind::processSwitch, {262, 46, 368, 124}, kProcessBitmap, 3, 0.0f, 0.0},
-    {kTimeTag, MainKind::knob, {28, 143, 142, 257}, kTimeBitmap, 21, 0.5f, 0.5},
-    {kCompressionTag, MainKind::knob, {143, 143, 257, 257}, kCompressionBitmap, 41, 0.5f, 0.5},
-    {kOutputTag, MainKind::knob, {258, 143, 372, 257}, kOutputBitmap, 61, 0.0f, 0.5},
-    {kRatioTag, MainKind::knob, {50, 50, 120, 120}, kRatioBitmap, 7, 0.5f, 0.25},
-    {kAboutTag, MainKind::about, {96, 22, 304, 46}, kAboutBitmap, 0, 0.0f, 0.0},
+    {kMeterTag, MainKind::meter, {150, 66, 250, 109}, kBitmapMeterFace, 0, 1.0f, 0.0},
+    {kProcessTag, MainKind::processSwitch, {262, 46, 368, 124}, kBitmapProcessSwitch, 3, 0.0f, 0.0},
+    {kTimeTag, MainKind::knob, {28, 143, 142, 257}, kBitmapTimeKnob, 21, 0.5f, 0.5},
+    {kCompressionTag, MainKind::knob, {143, 143, 257, 257}, kBitmapCompressionKnob, 41, 0.5f, 0.5},
+    {kOutputTag, MainKind::knob, {258, 143, 372, 257}, kBitmapOutputKnob, 61, 0.0f, 0.5},
+    {kRatioTag, MainKind::knob, {50, 50, 120, 120}, kBitmapRatioKnob, 7, 0.5f, 0.25},
+    {kAboutTag, MainKind::about, {96, 22, 304, 46}, kBitmapAbout, 0, 0.0f, 0.0},
 };
 
 // Meter geometry in window pixels.
@@ -98,17 +78,17 @@ struct BarControl {
 
 // In the order the views are added to the frame.
 constexpr BarControl kBarControls[] = {
-    {kNameFieldTag, BarKind::nameField, 138, 24, 251, 10, kBackgroundBitmap, -1},
+    {kNameFieldTag, BarKind::nameField, 138, 24, 251, 10, kBitmapBackground, -1},
     {kProgramMenuTag, BarKind::programMenu, 254, 24, 264, 10, 0, -1},
-    {kRockerTag, BarKind::rocker, 269, 24, 300, 10, kRockerBitmap, -1},
-    {kLoadBankTag, BarKind::fileButton, 119, 15, 131, 1, kLoadBankBitmap, 0},
-    {kSaveBankTag, BarKind::fileButton, 55, 15, 67, 1, kSaveBankBitmap, 1},
-    {kLoadPresetTag, BarKind::fileButton, 119, 31, 131, 17, kLoadPresetBitmap, 2},
-    {kSavePresetTag, BarKind::fileButton, 55, 31, 67, 17, kSavePresetBitmap, 3},
-    {kRecallATag, BarKind::memoryButton, 327, 31, 339, 17, kRecallABitmap, -1},
-    {kRecallBTag, BarKind::memoryButton, 327, 15, 339, 1, kRecallBBitmap, -1},
-    {kStoreATag, BarKind::memoryButton, 302, 31, 314, 17, kStoreABitmap, -1},
-    {kStoreBTag, BarKind::memoryButton, 302, 15, 314, 1, kStoreBBitmap, -1},
+    {kRockerTag, BarKind::rocker, 269, 24, 300, 10, kBitmapRocker, -1},
+    {kLoadBankTag, BarKind::fileButton, 119, 15, 131, 1, kBitmapLoadBank, 0},
+    {kSaveBankTag, BarKind::fileButton, 55, 15, 67, 1, kBitmapSaveBank, 1},
+    {kLoadPresetTag, BarKind::fileButton, 119, 31, 131, 17, kBitmapLoadPreset, 2},
+    {kSavePresetTag, BarKind::fileButton, 55, 31, 67, 17, kBitmapSavePreset, 3},
+    {kRecallATag, BarKind::memoryButton, 327, 31, 339, 17, kBitmapRecallA, -1},
+    {kRecallBTag, BarKind::memoryButton, 327, 15, 339, 1, kBitmapRecallB, -1},
+    {kStoreATag, BarKind::memoryButton, 302, 31, 314, 17, kBitmapStoreA, -1},
+    {kStoreBTag, BarKind::memoryButton, 302, 15, 314, 1, kBitmapStoreB, -1},
 };
 
 constexpr Box barRect(const BarControl& control, int windowHeight)

@@ -1,0 +1,386 @@
+// The editor window and its preset bar, driven through the headless window layer.
+#include "editor/tests/EditorTestEffect.h"
+
+#include "editor/ControlMapping.h"
+#include "editor/EditorLayout.h"
+#include "editor/controls/CAnimKnob3.h"
+#include "editor/controls/PresetButtons.h"
+#include "platform/posix/HeadlessFileDialogs.h"
+#include "platform/posix/HeadlessWindow.h"
+#include "presets/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+using namespace editorLayout;
+
+namespace {
+
+CRect toRect(const Box& box) { return CRect(box.left, box.top, box.right, box.bottom); }
+
+CPoint centre(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headlessGui::reset();
+        platform::headless::reset();
+        editorHostEvents().clear();
+        effect = std::make_unique<EditorTestEffect>();
+        editor = effect->adEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->open(&parentWindow));
+    }
+    void TearDown() override
+    {
+        effect.reset();
+        EXPECT_EQ(headlessGui::windowCount(), 0);
+    }
+
+    CControl* control(long tag) { return editor->getControl(tag); }
+    guiPlatform::Window* window() { return editor->getFrame()->getPlatformWindow(); }
+    void click(const CPoint& where, int flags = kLButton)
+    {
+        headlessGui::sendMouseDown(window(), where.h, where.v, flags);
+    }
+    void click(long tag, int flags = kLButton) { click(centre(control(tag)->getViewSize()), flags); }
+    // The headless screen sits at (0, 0): window and screen coordinates agree.
+    void moveMouse(const CPoint& where) { headlessGui::setCursor(where.h, where.v); }
+    std::string menuEntry(long index)
+    {
+        char text[COptionMenu::kMaxEntryLength + 1] = {};
+        static_cast<COptionMenu*>(control(kProgramMenuTag))->getEntry(index, text);
+        return text;
+    }
+    std::string nameField() { return static_cast<CTextEdit*>(control(kNameFieldTag))->getText(); }
+    int automateCount()
+    {
+        int count = 0;
+        for (const EditorHostEvent& event : editorHostEvents())
+            count += event.opcode == audioMasterAutomate;
+        return count;
+    }
+
+    int parentWindow = 0;
+    std::unique_ptr<EditorTestEffect> effect;
+    ADEditor* editor = nullptr;
+};
+
+TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
+{
+    ERect* rect = nullptr;
+    ASSERT_TRUE(editor->getRect(&rect));
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->right, 400);
+    EXPECT_EQ(rect->bottom, 309);
+
+    std::vector<long> expectedOrder;
+    for (const MainControl& spec : kMainControls) {
+        expectedOrder.push_back(spec.tag);
+        CControl* c = control(spec.tag);
+        ASSERT_NE(c, nullptr) << spec.tag;
+        EXPECT_EQ(c->getViewSize(), toRect(spec.rect)) << spec.tag;
+        if (spec.kind != MainKind::about)
+            EXPECT_EQ(c->getDefaultValue(), spec.defaultValue) << spec.tag;
+        if (spec.kind == MainKind::knob)
+            EXPECT_EQ(static_cast<CAnimKnob3*>(c)->getDragScale(), spec.dragScale) << spec.tag;
+    }
+    // The preset bar at the editor's height 309.
+    const Box barAt309[] = {{138, 285, 251, 299}, {254, 285, 264, 299}, {269, 285, 300, 299}, {119, 294, 131, 308},
+                            {55, 294, 67, 308},   {119, 278, 131, 292}, {55, 278, 67, 292},   {327, 278, 339, 292},
+                            {327, 294, 339, 308}, {302, 278, 314, 292}, {302, 294, 314, 308}};
+    for (size_t i = 0; i < std::size(kBarControls); ++i) {
+        expectedOrder.push_back(kBarControls[i].tag);
+        CControl* c = control(kBarControls[i].tag);
+        ASSERT_NE(c, nullptr) << kBarControls[i].tag;
+        EXPECT_EQ(c->getViewSize(), toRect(barAt309[i])) << kBarControls[i].tag;
+    }
+    CFrame* frame = editor->getFrame();
+    ASSERT_EQ(frame->getNbViews(), static_cast<int>(expectedOrder.size()));
+    for (int i = 0; i < frame->getNbViews(); ++i)
+        EXPECT_EQ(static_cast<CControl*>(frame->getView(i))->getTag(), expectedOrder[i]) << i;
+
+    auto* rocker = static_cast<CPSRockerSwitch*>(control(kRockerTag));
+    EXPECT_EQ(rocker->getLeftHalf(), CRect(269, 285, 284, 299));
+    EXPECT_EQ(rocker->getRightHalf(), CRect(284, 285, 300, 299));
+    EXPECT_EQ(static_cast<CSaveLoadButton*>(control(kSavePresetTag))->getAction(), 3);
+}
+
+TEST(EditorLayoutTable, RectanglesAgreeWithTheBitmapsAndTagsAreUnique)
+{
+    std::vector<int> tags;
+    for (const MainControl& spec : kMainControls) {
+        tags.push_back(spec.tag);
+        if (spec.kind == MainKind::about)
+            continue;
+        const BitmapResource* resource = nullptr;
+        for (const BitmapResource& r : kBitmapResources)
+            if (r.id == spec.bitmapId)
+                resource = &r;
+        ASSERT_NE(resource, nullptr) << spec.tag;
+        EXPECT_EQ(spec.rect.right - spec.rect.left, resource->width) << spec.tag;
+        EXPECT_EQ(spec.rect.bottom - spec.rect.top, resource->height / resource->frames) << spec.tag;
+        if (spec.frames)
+            EXPECT_EQ(spec.frames, resource->frames) << spec.tag;
+    }
+    for (const BarControl& spec : kBarControls)
+        tags.push_back(spec.tag);
+    std::sort(tags.begin(), tags.end());
+    EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
+}
+
+TEST_F(EditorTest, ProcessSwitchShowsValveLeftClearMiddleOffRight)
+{
+    auto* processSwitch = static_cast<CHorizontalSwitch*>(control(kProcessTag));
+    EXPECT_EQ(processSwitch->getValue(), 0.0f);  // factory program: Valve
+    const struct {
+        float parameter;
+        long position;
+    } cases[] = {{1.0f, 0}, {0.5f, 1}, {0.0f, 2}};
+    for (const auto& c : cases) {
+        effect->setParameter(kProcessTag, c.parameter);
+        editor->idle();
+        EXPECT_EQ(processSwitch->getValue(), 1.0f - c.parameter);
+        EXPECT_EQ(processSwitch->positionForValue(), c.position) << c.parameter;
+    }
+    // Ctrl+click restores the switch's default 0: Valve.
+    click(kProcessTag, kLButton | kControl);
+    EXPECT_EQ(effect->getParameter(kProcessTag), 1.0f);
+    bool automated = false;
+    for (const EditorHostEvent& event : editorHostEvents())
+        automated |= event.opcode == audioMasterAutomate && event.index == kProcessTag && event.value == 1.0f;
+    EXPECT_TRUE(automated);
+}
+
+TEST_F(EditorTest, KnobsSetParametersOnTheirFrameGridAndSnapToIt)
+{
+    CControl* time = control(kTimeTag);
+    time->setValue(0.37f);
+    editor->valueChanged(nullptr, time);
+    EXPECT_EQ(effect->getParameter(kTimeTag), 7.0f / 20.0f);
+    EXPECT_EQ(time->getValue(), 7.0f / 20.0f);
+
+    CControl* ratio = control(kRatioTag);
+    for (int step = 0; step <= 100; ++step) {
+        ratio->setValue(step / 100.0f);
+        editor->valueChanged(nullptr, ratio);
+        const float k = effect->getParameter(kRatioTag) * 6.0f;
+        EXPECT_NEAR(k, static_cast<float>(static_cast<int>(k + 0.5f)), 1e-5f) << step;
+    }
+    // A click on the meter or the about area changes no parameter.
+    const size_t before = editorHostEvents().size();
+    click(kMeterTag);
+    editor->valueChanged(nullptr, control(kAboutTag));
+    EXPECT_EQ(editorHostEvents().size(), before);
+}
+
+TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
+{
+    CProgram* current = effect->getProgramRecord(0);
+    const float values[kNumParameters] = {0.0f, 0.3f, 1.0f, 0.0f, 0.2f, 0.8f, 0.4f};
+    for (int i = 0; i < kNumParameters; ++i)
+        current->setValue(i, values[i]);
+    effect->getAeffect()->dispatcher(effect->getAeffect(), effSetProgram, 0, 0, nullptr, 0.0f);
+    // The notifications only recorded the values: the controls move on the window thread.
+    EXPECT_EQ(control(kCompressionTag)->getValue(), 0.5f);
+    editor->idle();
+    EXPECT_EQ(control(kProcessTag)->getValue(), 1.0f);
+    EXPECT_EQ(control(kRatioTag)->getValue(), 1.0f);
+    EXPECT_EQ(control(kTimeTag)->getValue(), 0.2f);
+    EXPECT_EQ(control(kCompressionTag)->getValue(), 0.8f);
+    EXPECT_EQ(control(kOutputTag)->getValue(), 0.4f);
+}
+
+TEST_F(EditorTest, MeterFollowsTheGainAndFreezesWhileTheAboutScreenShows)
+{
+    EXPECT_EQ(control(kMeterTag)->getValue(), 1.0f);  // until the first idle
+    effect->meterGain = 0.5;
+    editor->idle();
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.5f);
+
+    click(kAboutTag);
+    ASSERT_EQ(control(kAboutTag)->getValue(), 1.0f);
+    effect->meterGain = 0.1;
+    editor->idle();
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.5f);
+
+    click(CPoint(200, 150));  // on the picture: closes it
+    EXPECT_EQ(control(kAboutTag)->getValue(), 0.0f);
+    editor->idle();
+    EXPECT_FLOAT_EQ(control(kMeterTag)->getValue(), 0.9f);
+}
+
+TEST_F(EditorTest, SuspendDropsTheNeedleToRestEvenWhileTheAboutScreenShows)
+{
+    effect->meterGain = 0.5;
+    editor->idle();
+    click(kAboutTag);
+    effect->suspend();
+    editor->idle();
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.0f);
+}
+
+TEST_F(EditorTest, RenamingKeepsTwentyFourCharactersInFieldMenuAndBank)
+{
+    headlessGui::answerPopup(menuEntryForProgram(5));
+    click(kProgramMenuTag);
+    headlessGui::answerTextEdit("A name of thirty characters!!!");
+    click(kNameFieldTag);
+    const std::string kept = "A name of thirty charact";
+    EXPECT_EQ(nameField(), kept);
+    EXPECT_EQ(menuEntry(menuEntryForProgram(5)), kept);
+    EXPECT_EQ(menuEntry(0), kept);
+    EXPECT_EQ(effect->programName(5), kept);
+    EXPECT_EQ(effect->programName(0), kept);
+}
+
+TEST_F(EditorTest, ChoosingAProgramInTheMenuRecallsIt)
+{
+    headlessGui::answerPopup(menuEntryForProgram(5));
+    click(kProgramMenuTag);
+    const headlessGui::PopupRecord& popup = headlessGui::lastPopup();
+    ASSERT_EQ(popup.items.size(), 34u);
+    EXPECT_TRUE(popup.items[1].separator);
+    EXPECT_TRUE(popup.items[0].checked);  // program 0 was the current entry
+    EXPECT_EQ(popup.itemsPerColumn, kMenuItemsPerColumn);
+
+    EXPECT_EQ(effect->getSelectedProgram(), 5);
+    EXPECT_EQ(nameField(), "CompressMed2");
+    EXPECT_EQ(menuEntry(0), "CompressMed2");
+    EXPECT_EQ(effect->programName(0), "CompressMed2");
+    for (int i = 0; i < kNumParameters; ++i)
+        EXPECT_EQ(effect->getProgramRecord(0)->getValue(i), effect->getProgramRecord(5)->getValue(i)) << i;
+}
+
+TEST_F(EditorTest, RockerStepsAndStaysAtBothEndsReapplyingTheProgram)
+{
+    auto* rocker = static_cast<CPSRockerSwitch*>(control(kRockerTag));
+    const CPoint left = centre(rocker->getLeftHalf()), right = centre(rocker->getRightHalf());
+    click(right);
+    EXPECT_EQ(effect->getSelectedProgram(), 1);
+    EXPECT_EQ(nameField(), "Default");
+    click(left);
+    click(left);
+    EXPECT_EQ(effect->getSelectedProgram(), 0);
+    EXPECT_EQ(static_cast<COptionMenu*>(control(kProgramMenuTag))->getCurrent(nullptr, false), 0);
+
+    headlessGui::answerPopup(menuEntryForProgram(32));
+    click(kProgramMenuTag);
+    editorHostEvents().clear();
+    click(right);
+    EXPECT_EQ(effect->getSelectedProgram(), 32);
+    EXPECT_EQ(nameField(), "Bus Comp 3");
+    EXPECT_EQ(automateCount(), 2 * kNumParameters);  // program 32 applied again
+}
+
+TEST_F(EditorTest, LoadingABankRefreshesTheMenuAndTheNameField)
+{
+    CProgram bank[kNumPrograms];
+    for (int i = 0; i < kNumPrograms; ++i)
+        bank[i].setName(("Loaded " + std::to_string(i)).c_str());
+    const std::vector<uint8_t> bytes = encodeBank(bank);
+    const std::string path = ::testing::TempDir() + "editor-test-bank.zrb";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    effect->recallProgram(7);
+    editor->idle();
+    platform::headless::answerNextDialog(path);
+    click(kLoadBankTag);
+    for (int i = 0; i < kNumPrograms; ++i)
+        EXPECT_EQ(menuEntry(menuEntryForProgram(i)), "Loaded " + std::to_string(i)) << i;
+    EXPECT_EQ(static_cast<COptionMenu*>(control(kProgramMenuTag))->getCurrent(nullptr, false), 0);
+    EXPECT_EQ(nameField(), "Loaded 0");
+    EXPECT_EQ(effect->getSelectedProgram(), 0);
+    std::remove(path.c_str());
+}
+
+TEST_F(EditorTest, HoverHighlightFollowsTheMouseBetweenControls)
+{
+    auto* loadBank = static_cast<CSaveLoadButton*>(control(kLoadBankTag));
+    auto* rocker = static_cast<CPSRockerSwitch*>(control(kRockerTag));
+    auto* storeA = static_cast<CPSOnOffButton*>(control(kStoreATag));
+    moveMouse(centre(loadBank->getViewSize()));
+    editor->idle();
+    EXPECT_TRUE(loadBank->isHovered());
+    EXPECT_EQ(rocker->getHoverZone(), 0);
+
+    moveMouse(centre(rocker->getRightHalf()));
+    editor->idle();
+    EXPECT_FALSE(loadBank->isHovered());
+    EXPECT_EQ(rocker->getHoverZone(), 2);
+    moveMouse(CPoint(284, 290));  // the midpoint column belongs to the left half
+    editor->idle();
+    EXPECT_EQ(rocker->getHoverZone(), 1);
+
+    moveMouse(centre(storeA->getViewSize()));
+    editor->idle();
+    EXPECT_EQ(rocker->getHoverZone(), 0);
+    EXPECT_TRUE(storeA->isHovered());
+
+    moveMouse(CPoint(-20, -20));  // outside the window
+    editor->idle();
+    EXPECT_FALSE(storeA->isHovered());
+}
+
+TEST_F(EditorTest, ANotificationWhileClosedIsShownByTheNextOpen)
+{
+    editor->close();
+    EXPECT_EQ(control(kCompressionTag), nullptr);
+    effect->setParameter(kCompressionTag, 0.9f);
+    effect->suspend();
+    editor->idle();  // closed: nothing to do
+    ASSERT_TRUE(editor->open(&parentWindow));
+    EXPECT_EQ(control(kCompressionTag)->getValue(), 0.9f);
+    EXPECT_EQ(control(kMeterTag)->getValue(), 1.0f);
+    EXPECT_EQ(editor->getFrame()->getNbViews(), 18);
+}
+
+TEST_F(EditorTest, OpeningWithoutAParentBuildsNothing)
+{
+    editor->close();
+    EXPECT_FALSE(editor->open(nullptr));
+    EXPECT_EQ(editor->getFrame(), nullptr);
+    EXPECT_EQ(headlessGui::windowCount(), 0);
+}
+
+TEST_F(EditorTest, AThousandOpenCloseCyclesLeaveOneWindowAndNoLeak)
+{
+    for (int cycle = 0; cycle < 1000; ++cycle) {
+        editor->close();
+        effect->setParameter(kOutputTag, (cycle % 61) / 60.0f);
+        ASSERT_TRUE(editor->open(&parentWindow)) << cycle;
+        editor->idle();
+    }
+    EXPECT_EQ(headlessGui::windowCount(), 1);
+    EXPECT_EQ(control(kOutputTag)->getValue(), (999 % 61) / 60.0f);
+}
+
+TEST_F(EditorTest, ClosingWhileAnotherThreadAutomatesIsSafe)
+{
+    std::atomic<bool> stop{false};
+    std::thread automation([&] {
+        for (unsigned n = 0; !stop.load(std::memory_order_relaxed); ++n) {
+            effect->setParameter(static_cast<VstInt32>(n % kNumParameters), (n % 100) / 100.0f);
+            if (n % 64 == 0)
+                effect->suspend();
+        }
+    });
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        editor->close();
+        ASSERT_TRUE(editor->open(&parentWindow));
+        editor->idle();
+    }
+    stop.store(true);
+    automation.join();
+    editor->idle();
+    EXPECT_EQ(control(kCompressionTag)->getValue(), effect->getParameter(kCompressionTag));
+}
+
+}  // namespace
