@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -33,6 +34,8 @@ struct CEditOptions {
     bool countObjects = false;
     bool automateFromAudio = false;
     std::string signal = "sine";
+    std::string logFile;        // every line (the host's callbacks included) goes there
+    std::string commandFile;    // lines appended to it are read as on stdin
     double signalDb = -6.0;
 };
 
@@ -53,18 +56,42 @@ void say(const char* format, ...)
 // read on a thread of their own so that the window thread never blocks on them.
 class CCommandReader {
 public:
-    CCommandReader()
+    // From stdin, or from `path` (read as it grows) when one is given.
+    explicit CCommandReader(const std::string& path) : path(path)
     {
+        if (!path.empty())
+            return;
         std::thread([this] {
             char line[1024];
-            while (std::fgets(line, sizeof line, stdin)) {
-                std::string text(line);
-                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-                    text.pop_back();
-                std::lock_guard<std::mutex> lock(mutex);
-                lines.push_back(text);
-            }
+            while (std::fgets(line, sizeof line, stdin))
+                add(line);
         }).detach();
+    }
+    void add(std::string text)
+    {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    // Reads the command file's complete new lines (window thread).
+    void poll()
+    {
+        if (path.empty())
+            return;
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            return;
+        std::fseek(file, static_cast<long>(consumed), SEEK_SET);
+        char line[1024];
+        while (std::fgets(line, sizeof line, file)) {
+            size_t length = std::strlen(line);
+            if (length == 0 || line[length - 1] != '\n')
+                break;  // not written completely yet
+            consumed += length;
+            add(line);
+        }
+        std::fclose(file);
     }
     bool next(std::string& line)
     {
@@ -77,6 +104,8 @@ public:
     }
 
 private:
+    std::string path;
+    size_t consumed = 0;
     std::mutex mutex;
     std::deque<std::string> lines;
 };
@@ -202,6 +231,10 @@ bool parseEditOptions(const std::vector<std::string>& args, CEditOptions& option
             if (!parseNumber(args[++i], number) || number < 0)
                 return error = "bad value for --seconds: '" + args[i] + "'", false;
             options.seconds = number;
+        } else if (arg == "--log" && hasValue) {
+            options.logFile = args[++i];
+        } else if (arg == "--commands" && hasValue) {
+            options.commandFile = args[++i];
         } else if (arg == "--screenshot" && hasValue) {
             options.screenshot = args[++i];
         } else if (arg == "--signal" && hasValue) {
@@ -238,7 +271,7 @@ bool parseEditOptions(const std::vector<std::string>& args, CEditOptions& option
 class CEditSession {
 public:
     CEditSession(CPluginInstance& plugin, CEditWindow& window, CAudioLoop& audio, const CEditOptions& options)
-        : plugin(plugin), window(window), audio(audio), options(options)
+        : plugin(plugin), window(window), audio(audio), options(options), commands(options.commandFile)
     {
         for (VstInt32 i = 0; i < plugin.numParams(); ++i)
             shownParams.push_back(plugin.getParameter(i));
@@ -286,6 +319,7 @@ public:
             nextLevelReport = Clock::now() + std::chrono::milliseconds(500);
         }
         std::string line;
+        commands.poll();
         while (commands.next(line))
             if (!obey(line))
                 return false;
@@ -340,6 +374,14 @@ private:
             openEditor();
         else if (line == "origin")
             printOrigin();
+        else if (line == "program")
+            say("program %s", plugin.dispatchText(effGetProgramName).c_str());
+        else if (line.rfind("set ", 0) == 0) {
+            int index = -1;
+            float value = 0.0f;
+            if (std::sscanf(line.c_str() + 4, "%d %f", &index, &value) == 2)
+                plugin.setParameter(index, value);  // as host automation from the window thread
+        }
         else
             say("unknown-command %s", line.c_str());
         say("done %s", line.c_str());
@@ -372,6 +414,12 @@ int runEdit(const std::vector<std::string>& args)
     std::string pluginPath, error;
     if (!parseEditOptions(args, options, pluginPath, error))
         return commandFailed("edit", error);
+    if (!options.logFile.empty()) {
+        // One file for our lines and the host's callback lines on stderr, in order.
+        if (!std::freopen(options.logFile.c_str(), "w", stdout) || !std::freopen(options.logFile.c_str(), "a", stderr))
+            return commandFailed("edit", "cannot write " + options.logFile);
+        std::setvbuf(stderr, nullptr, _IONBF, 0);
+    }
 
     auto plugin = CPluginInstance::load(pluginPath, options.host.settings, error);
     if (!plugin)
@@ -446,7 +494,7 @@ const CCommand kEditCommand = {
     "second thread renders a looped signal through the plug-in in real time. Prints\n"
     "'size W H' and 'window X Y' (the client area's screen origin) first, one line per\n"
     "event after that. Lines on stdin: 'screenshot FILE', 'levels', 'params', 'origin',\n"
-    "'close', 'open', 'quit'; each is answered with 'done LINE'.\n"
+    "'close', 'open', 'program', 'set INDEX VALUE', 'quit'; each is answered with 'done LINE'.\n"
     "\n"
     "options:\n"
     "  --seconds S            end after S seconds (default: when the window is closed or\n"
@@ -461,6 +509,8 @@ const CCommand kEditCommand = {
     "  --automate-from-audio  change parameters 0 and 5 on the audio thread in every block\n"
     "  --signal sine|music    the looped signal (default sine, 441 Hz)\n"
     "  --level DB             its peak level in dBFS (default -6)\n"
+    "  --log FILE             write every line there (the host's callback lines too)\n"
+    "  --commands FILE        read command lines appended to FILE instead of stdin\n"
     "\n"
     "Use the host option --print-callbacks to see the automation messages on stderr.\n",
     true,

@@ -18,6 +18,7 @@ extern const CCommand kInfoCommand;
 extern const CCommand kRenderCommand;
 extern const CCommand kGenerateCommand;
 extern const CCommand kBenchCommand;
+extern const CCommand kEditCommand;
 
 // Prints "mkhost NAME: message" on stderr and returns the failure status.
 int commandFailed(const char* command, const std::string& message);

@@ -7,7 +7,8 @@
 
 namespace {
 
-const CCommand* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kGenerateCommand, &kBenchCommand};
+const CCommand* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kGenerateCommand, &kBenchCommand,
+                                     &kEditCommand};
 
 void printOverview(FILE* out)
 {

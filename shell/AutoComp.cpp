@@ -25,7 +25,7 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     CProgram* first = getProgramRecord(0);
     for (VstInt32 index = 0; index < kNumParams; ++index)
         setParameter(index, first ? first->getValue(index) : kParameterTable[index].valueAtConstruction);
-    // (the editor object is created here)
+    createEditor();
     suspend();
     // Last, once everything else exists.
     meterSettings = prefs::loadMeterSettings(settings::settingsStore());

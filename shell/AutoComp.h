@@ -39,6 +39,14 @@ public:
     // The smoothed gain the meter shows; 1.0 means no gain reduction.
     double getMeterGain();
 
+    // --- editor (shell/AutoCompEditor.cpp)
+    // Creates the editor, which attaches itself: from then on the effect reports effFlagsHasEditor.
+    void createEditor();
+    // Tells the editor about a parameter's new (clamped) value; any thread.
+    void notifyEditorOfParameter(VstInt32 index, float value);
+    // Tells the editor that the engine's meter went back to rest (suspend).
+    void restEditorMeter();
+
     // --- meter preferences (shell/AutoCompPreferences.cpp), in this order
     virtual double getVUreference();
     virtual double getVUtimeConst();

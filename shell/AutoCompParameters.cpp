@@ -42,7 +42,7 @@ void AutoComp::setParameter(VstInt32 index, float value)
     }
     // Into the selected program and program 0 (unless a program is being applied).
     CPresetSystemEffect::setParameter(index, clamped);
-    // (the editor is told here, so that the control with this tag follows)
+    notifyEditorOfParameter(index, clamped);
 }
 
 float AutoComp::getParameter(VstInt32 index)
@@ -73,7 +73,7 @@ void AutoComp::getParameterDisplay(VstInt32 index, char* text)
 void AutoComp::suspend()
 {
     engine.suspend();
-    // (the editor is told here to put its meter at rest)
+    restEditorMeter();
 }
 
 void AutoComp::resume()
