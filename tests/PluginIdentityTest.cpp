@@ -72,7 +72,7 @@ protected:
     AEffect* effect = nullptr;
 };
 
-constexpr VstInt32 kExpectedFlags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;  // 0x1010
+constexpr VstInt32 kExpectedFlags = effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing;  // 0x1011
 
 }  // namespace
 
@@ -120,8 +120,8 @@ TEST_F(EffectTest, IdentityAfterCreation)
         {"VST version", dispatch(effGetVstVersion), 2400},
         {"category", dispatch(effGetPlugCategory), kPlugCategMastering},
         {"tail size", dispatch(effGetTailSize), 0},
-        // The editor flag joins when the editor is there; nothing else may be set.
-        {"flags without editor", effect->flags & ~effFlagsHasEditor, kExpectedFlags},
+        // The editor exists from creation on; nothing else may be set.
+        {"flags", effect->flags, kExpectedFlags},
     };
     for (const auto& entry : kIdentity)
         EXPECT_EQ(entry.actual, entry.expected) << entry.item;
