@@ -118,7 +118,10 @@ public:
     {
         const double rate = options.host.settings.sampleRate;
         const double amplitude = std::pow(10.0, options.signalDb / 20.0);
-        if (options.signal == "music") {
+        if (options.signal == "silence") {
+            loop.sampleRate = rate;
+            loop.channels.assign(2, std::vector<double>(1024, 0.0));
+        } else if (options.signal == "music") {
             loop = generateMusicSignal(8.0, rate);
             for (auto& channel : loop.channels)
                 for (double& sample : channel)
@@ -239,8 +242,8 @@ bool parseEditOptions(const std::vector<std::string>& args, CEditOptions& option
             options.screenshot = args[++i];
         } else if (arg == "--signal" && hasValue) {
             options.signal = args[++i];
-            if (options.signal != "sine" && options.signal != "music")
-                return error = "bad value for --signal: '" + options.signal + "' (sine, music)", false;
+            if (options.signal != "sine" && options.signal != "music" && options.signal != "silence")
+                return error = "bad value for --signal: '" + options.signal + "' (sine, music, silence)", false;
         } else if (arg == "--level" && hasValue) {
             if (!parseNumber(args[++i], number) || number > 0 || number < -120)
                 return error = "bad value for --level: '" + args[i] + "' (-120 to 0 dBFS)", false;
@@ -507,7 +510,7 @@ const CCommand kEditCommand = {
     "  --print-levels         print the host-measured input and output levels twice a second\n"
     "  --count-gui-objects    print 'gui-objects N GDI USER' after every close (-1: unknown)\n"
     "  --automate-from-audio  change parameters 0 and 5 on the audio thread in every block\n"
-    "  --signal sine|music    the looped signal (default sine, 441 Hz)\n"
+    "  --signal S             the looped signal: sine (441 Hz, the default), music, silence\n"
     "  --level DB             its peak level in dBFS (default -6)\n"
     "  --log FILE             write every line there (the host's callback lines too)\n"
     "  --commands FILE        read command lines appended to FILE instead of stdin\n"

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# The real DLL's editor in our host's window under Wine, played with real mouse and
+# keyboard input (xdotool) in a display and Wine desktop of its own. Every input step
+# waits until the host's log shows that the plug-in has seen the previous one.
+#
+# Usage: editor-wine-test.sh MODE MKHOST.exe PLUGIN.dll [GOLDEN.png]
+#   session     drag, switch, menu, rename, preset save/load, memory A, about screen;
+#               then a fresh editor's picture compared with GOLDEN.png
+#   cycles      1000 openings and closings with stable GDI/USER object counts
+#   automation  openings and closings while the audio thread automates parameters
+#   screenshot  writes a fresh editor's picture to GOLDEN.png (to refresh the README's)
+set -u
+mode=$1
+host=$(realpath "$2")
+plugin=$(realpath "$3")
+golden=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool wine compare convert; do
+  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+bash "$here/../../scripts/wine-run.sh" --setup || exit 1
+export WINEPREFIX="${MK_WINEPREFIX:-${TMPDIR:-/tmp}/mosskeel-wine-$(id -u)}"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+work=$(mktemp -d)
+xvfb_pid=""
+host_pid=""
+cleanup() {
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- host log"; tail -n 60 "$work/log.txt" 2>/dev/null
+  exit 1
+}
+
+exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
+read -r _ xvfb_pid <&3
+read -r display <&3 || fail "Xvfb did not start"
+export DISPLAY=":$display"
+cd "$work"
+log="$work/log.txt"
+commands="$work/commands.txt"
+: >"$commands"
+
+# Starts the host in a Wine desktop of its own with the given edit options.
+start_host() {
+  wine explorer "/desktop=mkedit$$,1280x1024" "$host" edit "Z:$plugin" --log log.txt --commands commands.txt \
+    "$@" >/dev/null 2>&1 &
+  host_pid=$!
+}
+# Waits until the log holds at least $2 (default 1) lines matching the regex $1.
+wait_for() {
+  local pattern=$1 count=${2:-1} i
+  for i in $(seq 1 300); do
+    [ "$(grep -cE "$pattern" "$log" 2>/dev/null)" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  fail "timed out waiting for /$pattern/ x$count"
+}
+count_of() { grep -cE "$1" "$log" 2>/dev/null; }
+# Sends a command line and waits for the host to have obeyed it.
+send() {
+  local before
+  before=$(grep -cxF "done $1" "$log" 2>/dev/null)
+  echo "$1" >>"$commands"
+  wait_for "^done $(printf '%s' "$1" | sed 's/[].[*^$]/\\&/g')\$" $((before + 1))
+}
+last_param() { grep -E "^param $1 " "$log" | tail -n 1 | cut -d' ' -f3; }
+# The last level report's output-minus-input, in dB.
+gain_change() {
+  send levels
+  grep -E '^levels ' "$log" | tail -n 1 | awk '{print $7}'
+}
+# Window origin on the X screen: the host's client origin plus the Wine desktop's.
+locate_window() {
+  wait_for '^window '
+  read -r _ wx wy < <(grep -E '^window ' "$log" | tail -n 1)
+  local desktop geometry
+  desktop=$(xdotool search --name "mkedit$$" 2>/dev/null | head -n 1)
+  dx=0 dy=0
+  if [ -n "$desktop" ]; then
+    geometry=$(xdotool getwindowgeometry --shell "$desktop")
+    dx=$(echo "$geometry" | sed -n 's/^X=//p')
+    dy=$(echo "$geometry" | sed -n 's/^Y=//p')
+  fi
+  ox=$((wx + dx))
+  oy=$((wy + dy))
+}
+# Mouse to (x, y) in the editor's window.
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+click() {
+  move "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+automates_of() { count_of "^host: automate index $1 "; }
+float_gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+float_near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+window_up() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+await_window() {
+  local i
+  for i in $(seq 1 100); do
+    window_up "$1" && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  fail "no window '$1'"
+}
+# Pixels that differ between two pictures (optionally within a crop geometry WxH+X+Y).
+differing_pixels() {
+  if [ -n "${3:-}" ]; then
+    convert "$1" -crop "$3" +repage "$work/a.png"
+    convert "$2" -crop "$3" +repage "$work/b.png"
+    set -- "$work/a.png" "$work/b.png"
+  fi
+  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+# A fresh editor (factory settings, silence, mouse away) photographed by the host.
+fresh_picture() {
+  : >"$commands"
+  start_host --signal silence
+  wait_for '^opened 1'
+  xdotool mousemove 1270 1010
+  sleep 1.5
+  send "screenshot $1"
+  grep -qE "^screenshot $1\$" "$log" || fail "no screenshot"
+  send quit
+  wait_for '^finished'
+  wait "$host_pid"
+  host_pid=""
+}
+
+case "$mode" in
+session)
+  start_host --print-params --print-callbacks --print-levels
+  wait_for '^opened 1'
+  locate_window
+  sleep 1
+  send "screenshot $work/start.png"
+
+  # Compression: a drag upwards, step by step; each step waits for the automation it causes.
+  before=$(gain_change)
+  move 200 200
+  n=$(automates_of 5)
+  xdotool mousedown 1
+  wait_for "^host: automate index 5 " $((n + 1))
+  for step in 1 2 3 4 5 6 7 8; do
+    n=$(automates_of 5)
+    move 200 $((200 - 8 * step))
+    wait_for "^host: automate index 5 " $((n + 1))
+  done
+  n=$(automates_of 5)
+  xdotool mouseup 1
+  wait_for "^host: automate index 5 " $((n + 1))
+  wait_for '^param 5 '
+  compression=$(last_param 5)
+  float_gt "$compression" 0.7 || fail "Compression went to $compression"
+  sleep 2
+  after=$(gain_change)
+  float_gt "$before" "$(awk -v a="$after" 'BEGIN { print a + 1.0 }')" ||
+    fail "gain change $before dB before the drag, $after dB after"
+  echo "compression $compression: gain change $before -> $after dB"
+
+  # Process: the right third of the switch is Off, a clean pass-through.
+  click 350 85
+  wait_for '^param 0 0 Off'
+  sleep 1.5
+  off=$(gain_change)
+  float_near "$off" 0 0.3 || fail "Off still changes the gain by $off dB"
+
+  # The program menu, with the keyboard: six steps down is program 5.
+  click 259 292
+  sleep 0.8
+  for step in 1 2 3 4 5 6; do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  wait_for '^param 6 0.15 '
+  send program
+  grep -qx 'program CompressMed2' "$log" || fail "menu choice did not recall CompressMed2"
+
+  # The name field.
+  click 194 292
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Keel Test'
+  xdotool key Return
+  sleep 0.5
+  send program
+  grep -qx 'program Keel Test' "$log" || fail "renaming did not reach the program"
+
+  # Save the preset with the real dialog, change a value, load the preset back.
+  click 61 285
+  await_window 'Save preset as...'
+  xdotool type --delay 10 keeltest
+  xdotool key Return
+  for i in $(seq 1 50); do [ -f "$work/keeltest.zrk" ] && break; sleep 0.1; done
+  [ "$(stat -c %s "$work/keeltest.zrk" 2>/dev/null)" = 77 ] || fail "no 77-byte keeltest.zrk"
+  send "set 6 0.5"
+  wait_for '^param 6 0.5 '
+  click 125 285
+  await_window 'Select preset to load...'
+  xdotool type --delay 10 keeltest.zrk
+  xdotool key Return
+  wait_for '^param 6 0.15 ' 2
+  send program
+  [ "$(grep -cx 'program Keel Test' "$log")" -ge 2 ] || fail "loading the preset lost its name"
+
+  # Memory A: store, check the registry, change Compression, recall.
+  wine reg delete 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' /f >/dev/null 2>&1
+  click 308 285
+  sleep 0.5
+  stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' 2>/dev/null | tr -d '\r')
+  [ "$(echo "$stored" | grep -c 'param')" = 12 ] || fail "memory A holds: $stored"
+  echo "$stored" | grep -q 'name.*REG_SZ.*Keel Test' || fail "memory A lacks the name: $stored"
+  send "set 5 0.1"
+  wait_for '^param 5 0.1 '
+  click 333 285
+  wait_for "^param 5 $compression " 2
+  echo "memory A: stored and recalled Compression $compression"
+
+  # About screen: a click on the title shows it, a click on the picture hides it.
+  click 200 34
+  sleep 0.6
+  send "screenshot $work/about.png"
+  click 200 150
+  sleep 0.6
+  send "screenshot $work/after.png"
+  shown=$(differing_pixels "$work/about.png" "$work/after.png" 400x140+0+130)
+  [ "$shown" -gt 10000 ] || fail "the about picture changed only $shown pixels"
+  title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
+  [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
+
+  send quit
+  wait_for '^finished'
+  wait "$host_pid" || fail "the host failed"
+  host_pid=""
+
+  if [ -n "$golden" ]; then
+    fresh_picture "$work/fresh.png"
+    off=$(differing_pixels "$work/fresh.png" "$golden")
+    [ "$off" = 0 ] || fail "the fresh editor differs from $golden in $off pixels"
+  fi
+  echo PASS
+  ;;
+screenshot)
+  fresh_picture "$work/fresh.png"
+  cp "$work/fresh.png" "$golden"
+  echo "wrote $golden"
+  ;;
+cycles)
+  start_host --cycles 1000 --idles 2 --count-gui-objects
+  wait_for '^finished'
+  wait "$host_pid" || fail "the host failed"
+  host_pid=""
+  read -r _ _ gdi10 user10 < <(grep -E '^gui-objects 10 ' "$log")
+  read -r _ _ gdi user < <(grep -E '^gui-objects 1000 ' "$log")
+  echo "GDI objects $gdi10 -> $gdi, USER objects $user10 -> $user (after 10 and 1000 openings)"
+  [ "$gdi" = "$gdi10" ] && [ "$user" = "$user10" ] || fail "the object counts grew"
+  echo PASS
+  ;;
+automation)
+  start_host --cycles 300 --idles 3 --automate-from-audio
+  wait_for '^finished'
+  wait "$host_pid" || fail "the host failed"
+  host_pid=""
+  [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
+  echo PASS
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
