@@ -5,6 +5,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/PresetButtons.h"
+#include "platform/MemorySettingsStore.h"
 #include "platform/posix/HeadlessFileDialogs.h"
 #include "platform/posix/HeadlessWindow.h"
 #include "presets/PresetFiles.h"
@@ -32,6 +33,7 @@ protected:
         headlessGui::reset();
         platform::headless::reset();
         editorHostEvents().clear();
+        previousStore = settings::replaceSettingsStore(&store);  // memory slots in memory
         effect = std::make_unique<EditorTestEffect>();
         editor = effect->adEditor();
         ASSERT_NE(editor, nullptr);
@@ -40,6 +42,7 @@ protected:
     void TearDown() override
     {
         effect.reset();
+        settings::replaceSettingsStore(previousStore);
         EXPECT_EQ(headlessGui::windowCount(), 0);
     }
 
@@ -68,6 +71,8 @@ protected:
     }
 
     int parentWindow = 0;
+    settings::MemorySettingsStore store;
+    settings::SettingsStore* previousStore = nullptr;
     std::unique_ptr<EditorTestEffect> effect;
     ADEditor* editor = nullptr;
 };
@@ -299,6 +304,24 @@ TEST_F(EditorTest, LoadingABankRefreshesTheMenuAndTheNameField)
     EXPECT_EQ(nameField(), "Loaded 0");
     EXPECT_EQ(effect->getSelectedProgram(), 0);
     std::remove(path.c_str());
+}
+
+TEST_F(EditorTest, MemoryButtonsStoreAndRecallTheSlotsAtOnce)
+{
+    headlessGui::answerPopup(menuEntryForProgram(9));  // "FastLim"
+    click(kProgramMenuTag);
+    click(kStoreATag);
+    effect->setParameter(kTimeTag, 0.9f);
+    headlessGui::answerPopup(menuEntryForProgram(2));
+    click(kProgramMenuTag);
+    editor->idle();
+    click(kRecallATag);
+    EXPECT_EQ(effect->getParameter(kTimeTag), 0.2f);  // FastLim's, as stored
+    EXPECT_EQ(nameField(), "FastLim");  // shown before the next idle
+    EXPECT_EQ(menuEntry(0), "FastLim");
+    EXPECT_EQ(control(kRecallATag)->getValue(), 0.0f);
+    editor->idle();
+    EXPECT_EQ(control(kTimeTag)->getValue(), 0.2f);
 }
 
 TEST_F(EditorTest, HoverHighlightFollowsTheMouseBetweenControls)
