@@ -92,10 +92,12 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
         CControl* c = control(spec.tag);
         ASSERT_NE(c, nullptr) << spec.tag;
         EXPECT_EQ(c->getViewSize(), toRect(spec.rect)) << spec.tag;
-        if (spec.kind != MainKind::about)
+        if (spec.kind != MainKind::about) {
             EXPECT_EQ(c->getDefaultValue(), spec.defaultValue) << spec.tag;
-        if (spec.kind == MainKind::knob)
+        }
+        if (spec.kind == MainKind::knob) {
             EXPECT_EQ(static_cast<CAnimKnob3*>(c)->getDragScale(), spec.dragScale) << spec.tag;
+        }
     }
     // The preset bar at the editor's height 309.
     const Box barAt309[] = {{138, 285, 251, 299}, {254, 285, 264, 299}, {269, 285, 300, 299}, {119, 294, 131, 308},
@@ -132,8 +134,9 @@ TEST(EditorLayoutTable, RectanglesAgreeWithTheBitmapsAndTagsAreUnique)
         ASSERT_NE(resource, nullptr) << spec.tag;
         EXPECT_EQ(spec.rect.right - spec.rect.left, resource->width) << spec.tag;
         EXPECT_EQ(spec.rect.bottom - spec.rect.top, resource->height / resource->frames) << spec.tag;
-        if (spec.frames)
+        if (spec.frames) {
             EXPECT_EQ(spec.frames, resource->frames) << spec.tag;
+        }
     }
     for (const BarControl& spec : kBarControls)
         tags.push_back(spec.tag);
