@@ -419,7 +419,7 @@ int runEdit(const std::vector<std::string>& args)
         return commandFailed("edit", error);
     if (!options.logFile.empty()) {
         // One file for our lines and the host's callback lines on stderr, in order.
-        if (!std::freopen(options.logFile.c_str(), "w", stdout) || !std::freopen(options.logFile.c_str(), "a", stderr))
+        if (!std::freopen(options.logFile.c_str(), "wb", stdout) || !std::freopen(options.logFile.c_str(), "ab", stderr))
             return commandFailed("edit", "cannot write " + options.logFile);
         std::setvbuf(stderr, nullptr, _IONBF, 0);
     }

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -99,43 +97,46 @@ TEST_F(EditorEffectTest, TheNeedleShowsTheEngineGainReductionAndRestsAfterSuspen
     EXPECT_EQ(editor()->getControl(kMeterTag)->getValue(), 0.0f);
 }
 
-#ifndef MK_EDITOR_PICTURE
-#define MK_EDITOR_PICTURE ""
+#ifndef MK_EDITOR_HEADLESS_PICTURE
+#define MK_EDITOR_HEADLESS_PICTURE "editor-headless.png"
 #endif
 
-// The picture of the README (taken from the Windows DLL under Wine by the editor's Wine
-// test) is what the headless window shows for a fresh editor at rest.
-TEST_F(EditorEffectTest, AFreshEditorLooksLikeTheWindowsScreenshot)
+std::vector<unsigned char> freshPicture(AEffect* record, ADEditor* editor, int& width, int& height)
 {
-    int width = 0, height = 0, channels = 0;
-    unsigned char* expected = stbi_load(MK_EDITOR_PICTURE, &width, &height, &channels, 3);
-    if (!expected)
-        GTEST_SKIP() << "no picture at " << MK_EDITOR_PICTURE;
+    int parent = 0;
     headlessGui::setCursor(1000, 1000);  // the mouse elsewhere: no highlight
-    ASSERT_EQ(dispatch(effEditOpen, 0, 0, &parentWindow), 1);
-    dispatch(effEditIdle);
-    dispatch(effEditIdle);
-    const CanvasImage& screen = editor()->getFrame()->getScreenImage();
-    ASSERT_EQ(width, screen.width());
-    ASSERT_EQ(height, screen.height());
-    std::vector<unsigned char> actual(static_cast<size_t>(width) * height * 3);
-    int differing = 0;
+    record->dispatcher(record, effEditOpen, 0, 0, &parent, 0.0f);
+    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+    record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
+    const CanvasImage& screen = editor->getFrame()->getScreenImage();
+    width = screen.width();
+    height = screen.height();
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t p = screen.pixel(x, y);
-            unsigned char* a = &actual[(static_cast<size_t>(y) * width + x) * 3];
-            a[0] = static_cast<unsigned char>(pixelRed(p));
-            a[1] = static_cast<unsigned char>(pixelGreen(p));
-            a[2] = static_cast<unsigned char>(pixelBlue(p));
-            const unsigned char* e = &expected[(static_cast<size_t>(y) * width + x) * 3];
-            differing += a[0] != e[0] || a[1] != e[1] || a[2] != e[2];
+            unsigned char* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<unsigned char>(pixelRed(p));
+            out[1] = static_cast<unsigned char>(pixelGreen(p));
+            out[2] = static_cast<unsigned char>(pixelBlue(p));
         }
-    stbi_image_free(expected);
-    if (differing) {
-        const std::string path = ::testing::TempDir() + "editor-headless.png";
-        stbi_write_png(path.c_str(), width, height, 3, actual.data(), width * 3);
-        ADD_FAILURE() << differing << " pixels differ; the headless picture is in " << path;
-    }
+    record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
+    return rgb;
+}
+
+// A fresh editor at rest draws the same picture every time; it is written where the Wine
+// test finds it, to compare the real window under Wine with it.
+TEST_F(EditorEffectTest, AFreshEditorDrawsOnePictureWhichTheWineTestComparesWith)
+{
+    int width = 0, height = 0;
+    const std::vector<unsigned char> first = freshPicture(record, editor(), width, height);
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 309);
+    record->setParameter(record, kOutputTag, 0.9f);  // moved and moved back
+    record->setParameter(record, kOutputTag, 0.0f);
+    const std::vector<unsigned char> second = freshPicture(record, editor(), width, height);
+    EXPECT_TRUE(first == second);
+    EXPECT_TRUE(stbi_write_png(MK_EDITOR_HEADLESS_PICTURE, width, height, 3, first.data(), width * 3));
 }
 
 }  // namespace

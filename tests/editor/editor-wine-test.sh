@@ -3,17 +3,18 @@
 # keyboard input (xdotool) in a display and Wine desktop of its own. Every input step
 # waits until the host's log shows that the plug-in has seen the previous one.
 #
-# Usage: editor-wine-test.sh MODE MKHOST.exe PLUGIN.dll [GOLDEN.png]
+# Usage: editor-wine-test.sh MODE MKHOST.exe PLUGIN.dll [PICTURE.png]
 #   session     drag, switch, menu, rename, preset save/load, memory A, about screen;
-#               then a fresh editor's picture compared with GOLDEN.png
+#               then a fresh editor's picture compared with PICTURE.png, the native
+#               build's headless rendering (skipped when there is none)
 #   cycles      1000 openings and closings with stable GDI/USER object counts
 #   automation  openings and closings while the audio thread automates parameters
-#   screenshot  writes a fresh editor's picture to GOLDEN.png (to refresh the README's)
+#   screenshot  writes a fresh editor's picture to PICTURE.png (the README's picture)
 set -u
 mode=$1
 host=$(realpath "$2")
 plugin=$(realpath "$3")
-golden=${4:-}
+golden=${4:+$(realpath -m "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool wine compare convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
@@ -52,20 +53,25 @@ start_host() {
     "$@" >/dev/null 2>&1 &
   host_pid=$!
 }
+count_of() {
+  local n
+  n=$(grep -cE "$1" "$log" 2>/dev/null)
+  echo "${n:-0}"
+}
 # Waits until the log holds at least $2 (default 1) lines matching the regex $1.
 wait_for() {
   local pattern=$1 count=${2:-1} i
   for i in $(seq 1 300); do
-    [ "$(grep -cE "$pattern" "$log" 2>/dev/null)" -ge "$count" ] && return 0
+    [ "$(count_of "$pattern")" -ge "$count" ] && return 0
     sleep 0.1
   done
   fail "timed out waiting for /$pattern/ x$count"
 }
-count_of() { grep -cE "$1" "$log" 2>/dev/null; }
 # Sends a command line and waits for the host to have obeyed it.
 send() {
   local before
   before=$(grep -cxF "done $1" "$log" 2>/dev/null)
+  before=${before:-0}
   echo "$1" >>"$commands"
   wait_for "^done $(printf '%s' "$1" | sed 's/[].[*^$]/\\&/g')\$" $((before + 1))
 }
@@ -127,7 +133,7 @@ fresh_picture() {
   sleep 1.5
   send "screenshot $1"
   grep -qE "^screenshot $1\$" "$log" || fail "no screenshot"
-  send quit
+  echo quit >>"$commands"
   wait_for '^finished'
   wait "$host_pid"
   host_pid=""
@@ -209,6 +215,8 @@ session)
 
   # Memory A: store, check the registry, change Compression, recall.
   wine reg delete 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' /f >/dev/null 2>&1
+  kept=$(last_param 5)
+  kept_count=$(count_of "^param 5 $kept ")
   click 308 285
   sleep 0.5
   stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' 2>/dev/null | tr -d '\r')
@@ -217,8 +225,8 @@ session)
   send "set 5 0.1"
   wait_for '^param 5 0.1 '
   click 333 285
-  wait_for "^param 5 $compression " 2
-  echo "memory A: stored and recalled Compression $compression"
+  wait_for "^param 5 $kept " $((kept_count + 1))
+  echo "memory A: stored and recalled Compression $kept"
 
   # About screen: a click on the title shows it, a click on the picture hides it.
   click 200 34
@@ -232,15 +240,18 @@ session)
   title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
   [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
 
-  send quit
+  echo quit >>"$commands"
   wait_for '^finished'
   wait "$host_pid" || fail "the host failed"
   host_pid=""
 
-  if [ -n "$golden" ]; then
+  if [ -f "$golden" ]; then
     fresh_picture "$work/fresh.png"
     off=$(differing_pixels "$work/fresh.png" "$golden")
-    [ "$off" = 0 ] || fail "the fresh editor differs from $golden in $off pixels"
+    [ "$off" = 0 ] || fail "the window under Wine differs from the headless picture $golden in $off pixels"
+    echo "the window under Wine is the headless picture, pixel for pixel"
+  else
+    echo "no headless picture at '$golden': comparison skipped"
   fi
   echo PASS
   ;;
