@@ -37,9 +37,11 @@ CPresetSystemEditor::~CPresetSystemEditor()
     forgetBarControls();
     // An effect that is being destroyed (its record no longer names it) deletes its editor
     // after its own parts are gone: only a living effect is told to forget the view.
-    CPresetSystemEffect* owner = presetEffect();
-    if (owner && AudioEffect::fromAeffect(owner->getAeffect()) == owner && owner->getPresetSystemView() == this)
-        owner->setPresetSystemView(nullptr);
+    if (effect && AudioEffect::fromAeffect(effect->getAeffect()) == effect) {
+        auto* owner = static_cast<CPresetSystemEffect*>(effect);
+        if (owner->getPresetSystemView() == this)
+            owner->setPresetSystemView(nullptr);
+    }
 }
 
 void CPresetSystemEditor::programName(long index, char* name)
