@@ -20,10 +20,12 @@
 namespace {
 
 FILE* logFile = nullptr;
-// The driver drags the knob, then turns the wheel over it (two edit gestures), types a
-// name into the text field and picks an entry of the pop-up menu.
-constexpr int kGestures = 2;
+// The driver drags the knob (pressing Shift on the way), turns the wheel over it and
+// Ctrl+clicks it (three edit gestures), types a name into the text field and picks an
+// entry of the pop-up menu.
+constexpr int kGestures = 3;
 int gesturesEnded = 0;
+CControl* trackedKnob = nullptr;
 bool menuChosen = false;
 
 void logLine(const char* format, ...)
@@ -43,8 +45,9 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, floa
     if (opcode == audioMasterBeginEdit)
         logLine("begin %d", index);
     if (opcode == audioMasterEndEdit) {
-        logLine("end %d", index);
         ++gesturesEnded;
+        logLine("end %d", index);
+        logLine("gesture %d knob %.4f", gesturesEnded, trackedKnob ? trackedKnob->getValue() : -1.0f);
     }
     return 0;
 }
@@ -125,6 +128,7 @@ public:
         AEffGUIEditor::open(parent);
         frame = new CFrame(CRect(0, 0, 400, 309), parent, this);
         panel.build(frame, this);
+        trackedKnob = panel.knob;
         return frame->hasWindow();
     }
     void close() override
@@ -143,6 +147,11 @@ public:
             lastLogged = where;
             logLine("pos %d %d", where.h, where.v);
         }
+        const long buttons = getMouseButtons();
+        if (buttons != lastButtons) {
+            lastButtons = buttons;
+            logLine("buttons %ld", buttons);
+        }
     }
     void valueChanged(CDrawContext*, CControl* control) override
     {
@@ -160,6 +169,7 @@ public:
     }
     Panel panel;
     CPoint lastLogged{-99999, -99999};
+    long lastButtons = -1;
 };
 
 bool writeBmp(const char* path, const std::vector<uint32_t>& pixels, int w, int h)

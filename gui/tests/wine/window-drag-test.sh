@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Drives the toolkit in a real Win32 window under Wine with real X input, in its own Xvfb
 # display and Wine desktop: drags the knob (every mouse step waits until the program has
-# seen the previous one; it logs the cursor positions it reads), turns the wheel, types a
-# name into the text field and picks a pop-up menu entry with the keyboard. Then checks
+# seen the previous one; it logs the cursor positions and buttons it reads), with Shift
+# pressed half-way, turns the wheel, Ctrl+clicks, types a name into the text field and picks a pop-up menu entry with the keyboard. Then checks
 # the values and the program's comparison of its window on screen with the toolkit's own
 # drawing of the same state.
 # Usage: window-drag-test.sh PROGRAM.exe
@@ -71,7 +71,27 @@ for i in $(seq 1 300); do
 done
 read -r _ ox oy < <(grep "^origin " "$log") || fail "the program did not open its window"
 
-# Knob centre (200, 200) in window coordinates; drag 100 pixels up in steps of 10.
+# Waits until the last button state the program logged is $1 (kLButton 1, kShift 8, ...).
+await_buttons() {
+  local i
+  for i in $(seq 1 200); do
+    [ "$(grep '^buttons ' "$log" 2>/dev/null | tail -n 1)" = "buttons $1" ] && return 0
+    sleep 0.05
+  done
+  fail "timed out waiting for the program to see buttons $1"
+}
+
+# Value of the knob at the end of gesture $1, checked against $2 within 0.001.
+expect_gesture() {
+  local value
+  value=$(grep "^gesture $1 knob " "$log" | awk '{print $4}')
+  [ -n "$value" ] || fail "no gesture $1"
+  awk -v v="$value" -v e="$2" 'BEGIN { d = v - e; exit !(d < 0.001 && d > -0.001) }' ||
+    fail "gesture $1 left the knob at $value, expected $2"
+}
+
+# Knob centre (200, 200) in window coordinates; drag 50 pixels up in steps of 10, then
+# with Shift held 50 more (a quarter of the rate), release Shift, release the button.
 x=200
 y=200
 xdotool mousemove $((ox + x)) $((oy + y))
@@ -79,11 +99,19 @@ await_position $x $y
 xdotool mousedown 1
 await "begin 5"
 for step in $(seq 1 10); do
+  if [ "$step" = 6 ]; then
+    xdotool keydown shift
+    await_buttons 9
+  fi
   xdotool mousemove $((ox + x)) $((oy + y - 10 * step))
   await_position $x $((y - 10 * step))
 done
+xdotool keyup shift
+await_buttons 1
 xdotool mouseup 1
 await "end 5"
+# 0.2 + 2 x 50 / 500 + 2 x 50 / 2000 (drag scale 0.5)
+expect_gesture 1 0.45
 # Back over the knob, one wheel notch up: a tenth more.
 xdotool mousemove $((ox + x)) $((oy + y))
 await_position $x $y
@@ -93,6 +121,14 @@ for i in $(seq 1 200); do
   sleep 0.05
 done
 [ "$(grep -c '^end 5$' "$log")" -ge 2 ] || fail "the wheel did not reach the knob"
+expect_gesture 2 0.55
+
+# Ctrl+click: back to the default.
+xdotool keydown ctrl
+await_buttons 16
+xdotool click 1
+xdotool keyup ctrl
+await "gesture 3 knob 0.5000"
 
 # The program-name field: a click opens the system's text field, Return commits.
 xdotool mousemove $((ox + 190)) $((oy + 292))
@@ -122,8 +158,7 @@ wait "$wine_pid"
 status=$?
 wine_pid=""
 grep -q "^exit 0$" "$log" || fail "the program reports a failure (status $status)"
-# 0.2 plus 2 x 100 pixels of a 500-pixel range (drag scale 0.5): 0.6; the wheel adds 0.1.
-grep -q "^final knob 0.700000 meter 0.700000$" "$log" || fail "unexpected final values"
+grep -q "^final knob 0.500000 meter 0.500000$" "$log" || fail "unexpected final values"
 grep -q "^capture differing 0$" "$log" || fail "the window differs from the toolkit's drawing"
 if [ -n "${MK_KEEP_CAPTURE:-}" ]; then cp capture.bmp "$MK_KEEP_CAPTURE"; fi
-echo "knob dragged to 0.6 and wheeled to 0.7, name typed, menu entry picked; window identical to the toolkit's drawing"
+echo "knob dragged with and without Shift, wheeled, reset by Ctrl+click; name typed, menu entry picked; window identical to the toolkit's drawing"
