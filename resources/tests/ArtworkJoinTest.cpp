@@ -1,10 +1,12 @@
 // The control pictures are drawn opaquely over the window background, so each one has to
-// continue the background where it sits: the meter cover is the background itself, and
-// the edges of every knob and switch image are the background under them.
+// continue the background where it sits: the meter cover is the background itself, the
+// edges of every knob and switch image are the background under them, and the editor
+// puts each picture where it was drawn to sit.
 #include <gtest/gtest.h>
 
 #include "ArtworkPlacement.h"
 #include "BmpFile.h"
+#include "editor/EditorLayout.h"
 #include "resources/ResourceTable.h"
 
 namespace {
@@ -65,6 +67,28 @@ TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges) {
             }
         }
         EXPECT_EQ(mismatches, 0) << r.name;
+    }
+}
+
+// The editor shows every control picture exactly where the artwork was drawn to sit.
+TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn) {
+    using namespace editorLayout;
+    for (const MainControl& c : kMainControls) {
+        if (c.kind == MainKind::about) continue;  // a click area; its picture covers the window from (0, 0)
+        const ArtworkPlacement* p = placementOf(c.bitmapId);
+        ASSERT_NE(p, nullptr) << c.bitmapId;
+        EXPECT_EQ(p->left, c.rect.left) << c.bitmapId;
+        EXPECT_EQ(p->top, c.rect.top) << c.bitmapId;
+    }
+    EXPECT_EQ(placementOf(kBitmapMeterCover)->left, kMeterCoverX);
+    EXPECT_EQ(placementOf(kBitmapMeterCover)->top, kMeterCoverY);
+    for (const BarControl& c : kBarControls) {
+        if (c.bitmapId == 0 || c.bitmapId == kBitmapBackground) continue;  // the name field shows the background itself
+        const ArtworkPlacement* p = placementOf(c.bitmapId);
+        ASSERT_NE(p, nullptr) << c.bitmapId;
+        const Box r = barRect(c, background.height);
+        EXPECT_EQ(p->left, r.left) << c.bitmapId;
+        EXPECT_EQ(p->top, r.top) << c.bitmapId;
     }
 }
 
