@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/PluginLibrary.h"
-#include "host/TimeInfo.h"
+#include "host/HostRecords.h"
 #include "vst/aeffect.h"
 
 #include <memory>

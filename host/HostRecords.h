@@ -1,4 +1,5 @@
-// The transport record a host hands out for audioMasterGetTime (2.4 layout).
+// Records and constants of the 2.4 interface that only a host needs: the transport record
+// handed out for audioMasterGetTime, process precision and level, speaker arrangement types.
 #pragma once
 
 #include "vst/aeffect.h"
