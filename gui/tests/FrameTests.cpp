@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using guitest::Rig;
@@ -211,6 +214,37 @@ TEST(Keys, GoToTheFocusViewOnly)
     VstKeyCode down{0, kVirtualKeyDown, 0};
     EXPECT_TRUE(rig.editor.onKeyDown(down));
     EXPECT_EQ(view->last, kVirtualKeyDown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FrameThreads, ValuesStoredFromAnotherThreadAreDrawnByTheNextIdle)
+{
+    guitest::Rig rig;
+    CBitmap* strip = guitest::loadSynthetic(7100, 20, 20 * 11, guitest::makeStrip(20, 20, 11, 8));
+    auto* knob = new CAnimKnob(CRect(10, 10, 30, 30), nullptr, 5, 11, 20, strip);
+    strip->forget();
+    rig.frame()->addView(knob);
+    std::atomic<bool> done{false};
+    // As a host that automates the parameter from its audio thread: the editor stores
+    // the value and marks the frame dirty, nothing else.
+    std::thread automation([&] {
+        for (int i = 0; i <= 2000; ++i) {
+            knob->setValue(static_cast<float>(i % 11) / 10.0f);
+            rig.frame()->setDirty(true);
+        }
+        knob->setValue(0.3f);
+        rig.frame()->setDirty(true);
+        done = true;
+    });
+    while (!done)
+        rig.idle();
+    automation.join();
+    rig.idle();
+    EXPECT_EQ(guitest::crop(rig.screen(), CRect(10, 10, 30, 30)),
+              guitest::crop(guitest::makeStrip(20, 20, 11, 8), 20, CRect(0, 60, 20, 80)));
 }
 
 } // namespace
