@@ -301,9 +301,9 @@ public:
         say("closed %d", openings);
         if (options.countObjects) {
             window.pumpMessages();
-            long gdi = -1, user = -1;
-            window.countGuiObjects(gdi, user);
-            say("gui-objects %d %ld %ld", openings, gdi, user);
+            const CEditWindow::CResourceCount count = window.countResources();
+            say("gui-objects %d %ld %ld %ld %lld", openings, count.gdiObjects, count.userObjects, count.childWindows,
+                count.privateKiB);
         }
     }
 
@@ -508,7 +508,9 @@ const CCommand kEditCommand = {
     "  --screenshot FILE      write the window's picture as PNG after the first opening drew\n"
     "  --print-params         print 'param INDEX VALUE DISPLAY' for every change seen\n"
     "  --print-levels         print the host-measured input and output levels twice a second\n"
-    "  --count-gui-objects    print 'gui-objects N GDI USER' after every close (-1: unknown)\n"
+    "  --count-gui-objects    print 'gui-objects N GDI USER CHILDREN KIB' after every close: GDI\n"
+    "                         and USER objects, windows left in ours, private memory (-1:\n"
+    "                         unknown)\n"
     "  --automate-from-audio  change parameters 0 and 5 on the audio thread in every block\n"
     "  --signal S             the looped signal: sine (441 Hz, the default), music, silence\n"
     "  --level DB             its peak level in dBFS (default -6)\n"

@@ -25,6 +25,14 @@ public:
     // Writes the client area as it is on the screen (the editor's child window included)
     // to a PNG file.
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
-    // GDI and USER objects the process holds now; -1 where the system does not say.
-    virtual void countGuiObjects(long& gdiObjects, long& userObjects) = 0;
+    // What the process holds now, to see leaks across editor openings: GDI and USER objects
+    // (-1 where the system does not say), windows inside this one, private memory in KiB
+    // (-1 when unknown).
+    struct CResourceCount {
+        long gdiObjects = -1;
+        long userObjects = -1;
+        long childWindows = 0;
+        long long privateKiB = -1;
+    };
+    virtual CResourceCount countResources() = 0;
 };

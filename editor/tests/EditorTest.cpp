@@ -175,6 +175,16 @@ TEST_F(EditorTest, RenamingKeepsTwentyFourCharactersInFieldMenuAndBank)
     EXPECT_EQ(effect->programName(0), kept);
 }
 
+TEST_F(EditorTest, RenamingWithProgramZeroSelectedWritesEntryZeroOnly)
+{
+    headlessGui::answerTextEdit("Live");
+    click(kNameFieldTag);
+    EXPECT_EQ(menuEntry(0), "Live");
+    EXPECT_EQ(menuEntry(menuEntryForProgram(1)), "Default");
+    EXPECT_EQ(effect->programName(0), "Live");
+    EXPECT_EQ(effect->programName(1), "Default");
+}
+
 TEST_F(EditorTest, ChoosingAProgramInTheMenuRecallsIt)
 {
     headlessGui::answerPopup(menuEntryForProgram(5));

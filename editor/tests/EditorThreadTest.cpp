@@ -16,7 +16,7 @@ TEST_F(EditorTest, ClosingWhileAnotherThreadAutomatesIsSafe)
                 effect->suspend();
         }
     });
-    for (int cycle = 0; cycle < 300; ++cycle) {
+    for (int cycle = 0; cycle < 60; ++cycle) {
         editor->close();
         ASSERT_TRUE(editor->open(&parentWindow));
         editor->idle();

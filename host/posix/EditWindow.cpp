@@ -14,7 +14,7 @@ public:
         error = "screenshots need the Windows build (the native editor draws without a screen)";
         return false;
     }
-    void countGuiObjects(long& gdiObjects, long& userObjects) override { gdiObjects = userObjects = -1; }
+    CResourceCount countResources() override { return CResourceCount(); }
 
 private:
     int anchor = 0;

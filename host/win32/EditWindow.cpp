@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <psapi.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -114,13 +116,27 @@ public:
         return true;
     }
 
-    void countGuiObjects(long& gdiObjects, long& userObjects) override
+    CResourceCount countResources() override
     {
+        CResourceCount count;
         HANDLE process = GetCurrentProcess();
-        gdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
-        userObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
-        if (gdiObjects == 0 && userObjects == 0)
-            gdiObjects = userObjects = -1;  // the system does not count them
+        count.gdiObjects = static_cast<long>(GetGuiResources(process, GR_GDIOBJECTS));
+        count.userObjects = static_cast<long>(GetGuiResources(process, GR_USEROBJECTS));
+        if (count.gdiObjects == 0 && count.userObjects == 0)
+            count.gdiObjects = count.userObjects = -1;  // the system does not count them
+        EnumChildWindows(
+            window,
+            [](HWND, LPARAM counter) -> BOOL {
+                ++*reinterpret_cast<long*>(counter);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&count.childWindows));
+        PROCESS_MEMORY_COUNTERS_EX memory{};
+        memory.cb = sizeof memory;
+        if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+            // Wine leaves PrivateUsage at 0; the commit charge says the same there.
+            count.privateKiB = static_cast<long long>((memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024);
+        return count;
     }
 
 private:

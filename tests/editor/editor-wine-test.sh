@@ -265,10 +265,14 @@ cycles)
   wait_for '^finished'
   wait "$host_pid" || fail "the host failed"
   host_pid=""
-  read -r _ _ gdi10 user10 < <(grep -E '^gui-objects 10 ' "$log")
-  read -r _ _ gdi user < <(grep -E '^gui-objects 1000 ' "$log")
-  echo "GDI objects $gdi10 -> $gdi, USER objects $user10 -> $user (after 10 and 1000 openings)"
+  read -r _ _ gdi10 user10 _ memory10 < <(grep -E '^gui-objects 10 ' "$log")
+  read -r _ _ gdi user _ memory < <(grep -E '^gui-objects 1000 ' "$log")
+  left=$(grep -E '^gui-objects ' "$log" | awk '$5 != 0' | head -n 1)
+  echo "after 10 and 1000 openings: GDI objects $gdi10 -> $gdi, USER objects $user10 -> $user (-1: Wine does" \
+    "not count them), private memory $memory10 -> $memory KiB"
+  [ -z "$left" ] || fail "windows left in the host's window after a close: $left"
   [ "$gdi" = "$gdi10" ] && [ "$user" = "$user10" ] || fail "the object counts grew"
+  [ "$memory" -ge 0 ] && [ $((memory - memory10)) -lt 2048 ] || fail "private memory grew by $((memory - memory10)) KiB"
   echo PASS
   ;;
 automation)
