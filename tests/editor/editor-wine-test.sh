@@ -250,6 +250,10 @@ session)
     off=$(differing_pixels "$work/fresh.png" "$golden")
     [ "$off" = 0 ] || fail "the window under Wine differs from the headless picture $golden in $off pixels"
     echo "the window under Wine is the headless picture, pixel for pixel"
+    readme_picture="$here/../../docs/editor.png"
+    if [ -f "$readme_picture" ] && [ "$(differing_pixels "$work/fresh.png" "$readme_picture")" != 0 ]; then
+      echo "note: docs/editor.png shows older artwork; refresh it with the editor_screenshot target"
+    fi
   else
     echo "no headless picture at '$golden': comparison skipped"
   fi
