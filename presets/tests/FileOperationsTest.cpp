@@ -155,6 +155,8 @@ TEST_F(FileOperationsTest, BankRoundTripThroughAFile)
     EXPECT_EQ(std::string(files.lastDirectory), directory + "/");
     EXPECT_STREQ(files.bankFileName, "my.zrb");
     EXPECT_EQ(filesIn(directory), std::set<std::string>{"my.zrb"}) << "no temporary file left";
+    EXPECT_EQ(snapshot(effect), factory) << "a save changes nothing";
+    EXPECT_TRUE(hostCalls().empty());
 
     effect.recallProgram(7);
     effect.setParameter(5, 0.9f);

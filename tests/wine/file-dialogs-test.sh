@@ -58,11 +58,27 @@ await() {
   cat "$result" 2>/dev/null
   exit 1
 }
+untitled_windows() { xdotool search --onlyvisible --name '^$' 2>/dev/null | wc -l; }
+# Waits until more untitled windows than $1 are up.
+await_more_untitled() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(untitled_windows)" -gt "$1" ] && { sleep 0.3; return 0; }
+    sleep 0.1
+  done
+  echo "timed out waiting for the dialog's warning box"
+  exit 1
+}
 type_name() { xdotool type --delay 10 "$1"; xdotool key Return; }
 
 # A folder below the dialog's start; later dialogs open there.
 await save-bank "Save bank as..."; type_name 'chosen\first'
-await load-bank "Select bank to load..."; type_name first.zrb
+# A name that does not exist is refused by the open dialog itself: its warning box (which
+# has no title) comes up over it; then the real name.
+await load-bank "Select bank to load..."
+before=$(untitled_windows); type_name missing.zrb
+await_more_untitled "$before"; xdotool key Return
+sleep 0.3; xdotool key ctrl+a; type_name first.zrb
 await cancel-save-preset "Save preset as..."; xdotool key Escape
 await load-bad-preset "Select preset to load..."; type_name bad.zrk
 await load-bad-preset "Error..."; xdotool key Return
