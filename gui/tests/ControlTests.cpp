@@ -1,5 +1,6 @@
 // The toolkit controls: value and dirty rules, the wheel and keys of the knob, the
 // switch, the pop-up menu and the text field, driven through the headless window.
+#include "gui/tests/support/GoldenImage.h"
 #include "gui/tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,42 @@ TEST(KickButton, IsOneWhileHeldAndReportsPressAndRelease)
     ASSERT_EQ(rig.listener.count(), 2);
     EXPECT_EQ(rig.listener.reports[0].value, 1.0f);
     EXPECT_EQ(rig.listener.reports[1].value, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(golden, TextFieldOverItsPieceOfTheBackground)
+{
+    guitest::Rig rig;
+    auto panel = guitest::makePicture(400, 309, [](int x, int y) { return packPixel(200 - y / 3, 210 - x / 4, 225); });
+    CBitmap* background = guitest::loadSynthetic(7200, 400, 309, panel);
+    auto* field = new CTextEdit(CRect(138, 285, 251, 299), &rig.listener, 43, "Tape Glue - Mix Bus", background, 0);
+    background->forget();
+    field->setBackOffset(CPoint(138, 285));
+    field->setFont(kNormalFontSmall);
+    field->setFontColor(CColor{76, 76, 72, 255});
+    field->setFrameColor(CColor{76, 76, 72, 255});
+    field->setHoriAlign(kCenterText);
+    rig.frame()->addView(field);
+    rig.idle();
+    EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, "text_field", rig.screen(), CRect(134, 281, 255, 303)));
+}
+
+TEST(golden, SwitchInItsThreePositions)
+{
+    guitest::Rig rig;
+    CBitmap* strip = guitest::loadSynthetic(7201, 106, 234, guitest::makeStrip(106, 78, 3, 12));
+    auto* sw = new CHorizontalSwitch(CRect(262, 46, 368, 124), &rig.listener, 0, 3, 78, 3, strip);
+    strip->forget();
+    rig.frame()->addView(sw);
+    for (auto [value, name] : {std::pair{0.0f, "switch_left"}, std::pair{0.5f, "switch_middle"},
+                               std::pair{1.0f, "switch_right"}}) {
+        sw->setValue(value);
+        rig.idle();
+        EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, name, rig.screen(), CRect(262, 46, 368, 124)));
+    }
 }
 
 } // namespace
