@@ -105,7 +105,15 @@ std::unique_ptr<CPluginInstance> CPluginInstance::load(const std::string& path, 
     }
 
     instanceBeingLoaded = instance.get();
-    AEffect* effect = entry(hostCallback);
+    AEffect* effect = nullptr;
+    try {
+        effect = entry(hostCallback);
+    } catch (...) {
+        // Nothing may cross the entry, but a C++ plug-in can still let an exception out.
+        instanceBeingLoaded = nullptr;
+        error = "the plug-in's entry failed with an exception: " + path;
+        return nullptr;
+    }
     instanceBeingLoaded = nullptr;
     if (!effect) {
         error = "the plug-in's entry returned no effect: " + path;
