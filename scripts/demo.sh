@@ -49,5 +49,13 @@ unset multiplot
 PLOT
 
 echo
+echo "== gain change measured by the host (10 ms windows with signal)"
+for setting in default heavy; do
+  awk -F, -v name="$setting" 'NR > 1 && $2 > -100 {
+      if (n == 0 || $4 < low) low = $4; if (n == 0 || $4 > high) high = $4; sum += $4; n++ }
+    END { printf "  %-8s from %6.2f dB to %6.2f dB, mean %6.2f dB\n", name, low, high, sum / n }' "$out/$setting.csv"
+done
+
+echo
 echo "== written to $out/"
 ls -l "$out"
