@@ -452,10 +452,12 @@ int runEdit(const std::vector<std::string>& args)
     session.printOrigin();
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(options.seconds));
-    bool keepGoing = true, screenshotPending = !options.screenshot.empty();
+    bool keepGoing = true, screenshotPending = !options.screenshot.empty(), openFailed = false;
     for (int cycle = 0; cycle < options.cycles && keepGoing; ++cycle) {
-        if (!session.openEditor())
+        if (!session.openEditor()) {
+            openFailed = true;
             break;
+        }
         for (int idles = 0; keepGoing; ++idles) {
             if (options.idlesPerCycle > 0 && idles >= options.idlesPerCycle)
                 break;
@@ -482,7 +484,7 @@ int runEdit(const std::vector<std::string>& args)
     plugin->suspend();
     plugin->close();
     say("finished");
-    return 0;
+    return openFailed ? commandFailed("edit", "the plug-in did not open its editor (effEditOpen)") : 0;
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// mkhost edit on the native plug-in: the editor opened and closed in the host's window
+// while audio runs, and the host's command lines and reports.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HostEditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = fs::path(::testing::TempDir()) / ("mk-host-edit-" + std::to_string(::getpid()));
+        fs::create_directories(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // Runs `mkhost edit PLUGIN arguments` with the plug-in's settings in the scratch
+    // directory; the exit status, and stdout and stderr together.
+    int edit(const std::string& arguments, std::string& output)
+    {
+        const fs::path log = directory / "output.txt";
+        const std::string command = "env XDG_CONFIG_HOME='" + (directory / "config").string() + "' '" + MK_HOST_PATH +
+                                    "' edit '" + MK_PLUGIN_PATH + "' " + arguments + " >'" + log.string() +
+                                    "' 2>&1 </dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        output = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool hasLine(const std::string& output, const std::string& line)
+    {
+        return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
+    }
+
+    fs::path directory;
+};
+
+TEST_F(HostEditTest, OpensAndClosesTheEditorAsOftenAsAsked)
+{
+    std::string output;
+    ASSERT_EQ(edit("--cycles 5 --idles 3", output), 0) << output;
+    EXPECT_TRUE(hasLine(output, "size 400 309")) << output;
+    EXPECT_TRUE(hasLine(output, "opened 5")) << output;
+    EXPECT_TRUE(hasLine(output, "closed 5")) << output;
+    EXPECT_TRUE(hasLine(output, "finished")) << output;
+}
+
+TEST_F(HostEditTest, ReportsParameterChangesAndObeysCommandLines)
+{
+    const fs::path commands = directory / "commands.txt";
+    std::ofstream(commands) << "set 5 0.3\nparams\nprogram\nclose\nopen\nquit\n";
+    std::string output;
+    ASSERT_EQ(edit("--print-params --commands '" + commands.string() + "'", output), 0) << output;
+    EXPECT_TRUE(hasLine(output, "param 5 0.3 3.00")) << output;
+    EXPECT_TRUE(hasLine(output, "program Current")) << output;
+    EXPECT_TRUE(hasLine(output, "closed 1")) << output;
+    EXPECT_TRUE(hasLine(output, "opened 2")) << output;
+    EXPECT_TRUE(hasLine(output, "finished")) << output;
+}
+
+TEST_F(HostEditTest, SurvivesAutomationFromTheAudioThreadWhileItOpensAndCloses)
+{
+    std::string output;
+    ASSERT_EQ(edit("--cycles 50 --idles 2 --automate-from-audio", output), 0) << output;
+    EXPECT_TRUE(hasLine(output, "closed 50")) << output;
+}
+
+TEST_F(HostEditTest, RefusesBadOptions)
+{
+    std::string output;
+    EXPECT_NE(edit("--cycles 0", output), 0);
+    EXPECT_NE(output.find("--cycles"), std::string::npos) << output;
+    EXPECT_NE(edit("--signal noise", output), 0);
+}
+
+}  // namespace
