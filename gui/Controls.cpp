@@ -80,6 +80,9 @@ void CKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
     CMouseLoop loop(this);
     if (!loop.started())
         return;
+    CDrawContext ownContext = parentFrame->createDrawContext();
+    if (!context)
+        context = &ownContext; // a caller without a context still gets the cursor right
     // Linear: 200 pixels up cover the range (four times as many with Shift).
     const float entry = getValue();
     const CPoint down = where;
@@ -301,6 +304,9 @@ void CHorizontalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons
     CMouseLoop loop(this);
     if (!loop.started())
         return;
+    CDrawContext ownContext = parentFrame->createDrawContext();
+    if (!context)
+        context = &ownContext; // a caller without a context still gets the cursor right
     const float span = static_cast<float>(std::max(iMaxPositions - 1, 1L));
     const int step = std::max(size.width() / static_cast<int>(iMaxPositions), 1);
     beginEdit();
@@ -399,6 +405,9 @@ void CRockerSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
     CMouseLoop loop(this);
     if (!loop.started())
         return;
+    CDrawContext ownContext = parentFrame->createDrawContext();
+    if (!context)
+        context = &ownContext; // a caller without a context still gets the cursor right
     const bool first = (style & kVertical) ? where.v < size.top + size.height() / 2
                                            : where.h < size.left + size.width() / 2;
     beginEdit();
@@ -467,6 +476,9 @@ void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
     CMouseLoop loop(this);
     if (!loop.started())
         return;
+    CDrawContext ownContext = parentFrame->createDrawContext();
+    if (!context)
+        context = &ownContext; // a caller without a context still gets the cursor right
     beginEdit();
     CPoint now = where;
     do {

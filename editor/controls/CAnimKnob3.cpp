@@ -48,6 +48,9 @@ void CAnimKnob3::mouse(CDrawContext* context, CPoint& where, long buttons)
     CMouseLoop loop(this);
     if (!loop.started())
         return; // another loop runs (or no frame): no second gesture
+    CDrawContext ownContext = parentFrame->createDrawContext();
+    if (!context)
+        context = &ownContext; // a caller without a context still gets the cursor right
 
     if (listener)
         listener->valueChanged(context, this);

@@ -153,6 +153,25 @@ TEST(KnobClick, CtrlClickRestoresTheDefaultInOneGesture)
     EXPECT_EQ(rig.frame()->getFocusView(), rig.knob); // keys now go to this knob
 }
 
+TEST(KnobDrag, ACallerWithoutADrawContextStillDrags)
+{
+    KnobRig rig(0.0f);
+    headlessGui::setScreenOrigin(0, 0);
+    headlessGui::setCursor(80, 80);
+    headlessGui::setButtons(kLButton);
+    int turn = 0;
+    headlessGui::setPollHook([&] {
+        ++turn;
+        headlessGui::setCursor(80, turn < 5 ? 80 - 25 * turn : 5);
+        if (turn >= 6)
+            headlessGui::setButtons(0);
+    });
+    CPoint where(80, 80);
+    rig.knob->mouse(nullptr, where, kLButton);
+    headlessGui::setPollHook(nullptr);
+    EXPECT_NEAR(rig.knob->getValue(), 0.3f, 1e-5); // 75 pixels up
+}
+
 TEST(KnobClick, RightClickDoesNothing)
 {
     KnobRig rig(0.9f);
