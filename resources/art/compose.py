@@ -61,46 +61,45 @@ def placement(row):
 def render(row, background):
     name = row.name
     frame_h = row.height // row.frames
+    last = max(row.frames - 1, 1)
+    origin = placement(row)
+    cx, cy = row.width / 2, frame_h / 2
     if name == "background":
         return background
     if name == "meter_cover":
-        return crop(background, *layout.METER_COVER_ORIGIN, row.width, row.height)
+        return crop(background, *origin, row.width, row.height)
     if name == "meter_face":
         surface = new_surface(row.width, row.height)
         controls.meter_face(cairo.Context(surface), row.width, row.height)
         return surface
-    if name == "knob_ratio":
-        last = max(row.frames - 1, 1)
-        return strip(background, layout.KNOB_ORIGIN[name], row,
-                     lambda ctx, i: controls.pointer_knob(ctx, row.width / 2, frame_h / 2, row.width * 0.27,
-                                                     layout.pointer_angle(i / last)))
-    if name.startswith("knob_"):
-        radius = row.width * 0.27
-        last = max(row.frames - 1, 1)
-        return strip(background, layout.KNOB_ORIGIN[name], row,
-                     lambda ctx, i: controls.knob(ctx, row.width / 2, frame_h / 2, radius,
-                                             layout.pointer_angle(i / last)))
-    if name == "process_switch":
-        sx, sy = layout.SWITCH_ORIGIN
-        px, py = layout.switch_pivot()
-        return strip(background, layout.SWITCH_ORIGIN, row,
-                     lambda ctx, i: controls.toggle_lever(ctx, px - sx, py - sy, layout.switch_lever_degrees(i),
-                                                     layout.SWITCH_LEVER_LENGTH))
-    if name.startswith("button_"):
-        kind = controls.BUTTON_KIND[name]
-
-        def button(ctx, i):
-            controls.button_body(ctx, row.width, frame_h, i)
-            controls.button_symbol(ctx, kind, row.width, frame_h, i)
-        return strip(background, layout.BUTTON_ORIGIN[name], row, button)
-    if name == "rocker":
-        return strip(background, layout.ROCKER_ORIGIN, row,
-                     lambda ctx, i: controls.rocker(ctx, row.width, frame_h, i))
     if name == "about":
         surface = new_surface(row.width, row.height)
         about.about(cairo.Context(surface), row.width, row.height)
         return surface
-    raise SystemExit(f"no picture for table row '{name}'")
+    if name == "knob_ratio":
+        def frame(ctx, i):
+            controls.pointer_knob(ctx, cx, cy, row.width * 0.27, layout.pointer_angle(i / last))
+    elif name.startswith("knob_"):
+        def frame(ctx, i):
+            controls.knob(ctx, cx, cy, row.width * 0.27, layout.pointer_angle(i / last))
+    elif name == "process_switch":
+        px, py = layout.switch_pivot()
+
+        def frame(ctx, i):
+            controls.toggle_lever(ctx, px - origin[0], py - origin[1], layout.switch_lever_degrees(i),
+                                  layout.SWITCH_LEVER_LENGTH)
+    elif name.startswith("button_"):
+        kind = controls.BUTTON_KIND[name]
+
+        def frame(ctx, i):
+            controls.button_body(ctx, row.width, frame_h, i)
+            controls.button_symbol(ctx, kind, row.width, frame_h, i)
+    elif name == "rocker":
+        def frame(ctx, i):
+            controls.rocker(ctx, row.width, frame_h, i)
+    else:
+        raise SystemExit(f"no picture for table row '{name}'")
+    return strip(background, origin, row, frame)
 
 
 def render_all(rows):

@@ -24,8 +24,8 @@ def draw_needle(ctx, reading):
     ctx.save()
     ctx.rectangle(fx, fy, 100, 43)
     ctx.clip()
-    ctx.move_to(px + 0.5 + 3 * math.cos(a), py + 0.5 - 3 * math.sin(a))
-    ctx.line_to(px + 0.5 + layout.NEEDLE_OUTER_RADIUS * math.cos(a), py + 0.5 - layout.NEEDLE_OUTER_RADIUS * math.sin(a))
+    for r in (3.0, layout.NEEDLE_OUTER_RADIUS):
+        ctx.line_to(px + 0.5 + r * math.cos(a), py + 0.5 - r * math.sin(a))
     ctx.set_source_rgb(170 / 255, 165 / 255, 160 / 255)
     ctx.set_line_width(2)
     ctx.stroke()
@@ -65,7 +65,8 @@ def about_preview(about):
     surface = crop(about, 0, 0, about.get_width(), about.get_height())
     ctx = cairo.Context(surface)
     x0, y0, _, y1 = layout.ABOUT_VERSION_RECT
-    paint.fill_text(ctx, paint.SANS, "v. 1.1.1", 12, x0 + 1, (y0 + y1) / 2, (200 / 255, 200 / 255, 200 / 255), "left")
+    grey = (200 / 255, 200 / 255, 200 / 255)
+    paint.fill_text(ctx, paint.SANS, "v. 1.1.1", 12, x0 + 1, (y0 + y1) / 2, grey, "left")
     return surface
 
 
