@@ -406,6 +406,31 @@ TEST_F(SystemTest, PluginSurvivesUnusualHostBehaviour)
     }
 }
 
+TEST_F(SystemTest, OffPassesTheSignalThroughUnchangedAndTheMeterShowsNoGainChange)
+{
+    CAudioData input = readWav(signal);
+    for (bool underWine : {false, true}) {
+        if (underWine && !winBuildPresent())
+            continue;
+        for (const char* precision : {"32-bit", "64-bit"}) {
+            SCOPED_TRACE(std::string(underWine ? "Wine " : "native ") + precision);
+            std::vector<std::string> args = {"render", underWine ? kWinPlugin : MK_PLUGIN_PATH, signal,
+                                             file("out.wav"), "--param", "0=0", "--meter-csv", file("meter.csv"),
+                                             "--out-format", "f64"};
+            if (std::string(precision) == "64-bit")
+                args.push_back("--double");
+            CRun result = underWine ? wineHost(args) : nativeHost(args);
+            ASSERT_EQ(result.status, 0) << describe(result);
+            EXPECT_EQ(maxDifference(readWav(file("out.wav")), input), 0.0);
+            std::istringstream csv(readText(file("meter.csv")));
+            std::string line;
+            std::getline(csv, line);
+            while (std::getline(csv, line))
+                ASSERT_EQ(line.substr(line.rfind(',') + 1), "0.000") << line;
+        }
+    }
+}
+
 TEST_F(SystemTest, RendersEmptyAndTinyFiles)
 {
     for (size_t frames : {0, 1, 7}) {
