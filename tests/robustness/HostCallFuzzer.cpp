@@ -58,6 +58,9 @@ constexpr size_t kMidiKeyNameBytes = 80;       // MidiKeyName
 constexpr size_t kErrorTextBytes = 256;
 constexpr size_t kShellNameBytes = kVstMaxProductStrLen;
 
+// Output may exceed the input peak by the make-up gain (at most +30 dB, 31.6) and no more.
+constexpr double kOutputBoundFactor = 40.0;
+
 constexpr unsigned char kCanary = 0xA5;
 constexpr size_t kHostBufferBytes = 2048;
 
@@ -787,7 +790,7 @@ void CSession::process(Instance& instance)
     // The engine may need one block to recover from non-finite input; from the second
     // finite block on the output must be finite and bounded.
     if (inputFinite && instance.previousInputFinite) {
-        const double bound = 1000.0 * std::max({1.0, peak, instance.previousPeak});
+        const double bound = kOutputBoundFactor * std::max({1.0, peak, instance.previousPeak});
         for (int c = 0; c < numOutputs; ++c) {
             const Sample* out = outputs[(size_t)c];
             if (!out)

@@ -57,4 +57,17 @@ TEST(HostCallFuzzer, OneSeedReplaysTheSameSequence)
     EXPECT_EQ(first.samplesProcessed, second.samplesProcessed);
 }
 
+// Hosts unload a plug-in library after scanning it and load it again later: nothing it left
+// behind (static objects, exit handlers) may outlive the unload.
+TEST(HostCallFuzzer, LibraryLoadsAndUnloadsRepeatedly)
+{
+    for (uint64_t cycle = 0; cycle < 20; ++cycle) {
+        CPluginLibrary library(MK_PLUGIN_PATH);
+        ASSERT_TRUE(library.isLoaded()) << library.getError();
+        CHostCallFuzzer fuzzer(library.getEntry(), false);
+        FuzzFigures figures;
+        EXPECT_TRUE(fuzzer.runSequence(1000 + cycle, figures).sound) << "seed " << 1000 + cycle;
+    }
+}
+
 }  // namespace
