@@ -46,6 +46,7 @@ TEST(Threads, ParametersProgramsAudioAndEditorIdleRunTogether)
     record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
 
     std::atomic<bool> audioNonFinite{false};
+    std::atomic<bool> editorOpened{false};
     std::thread automation([&] {
         uint32_t state = 1;
         for (int i = 0; i < kParameterChanges; ++i) {
@@ -88,7 +89,8 @@ TEST(Threads, ParametersProgramsAudioAndEditorIdleRunTogether)
         }
     });
     std::thread editorIdle([&] {
-        record->dispatcher(record, effEditOpen, 0, 0, nullptr, 0.0f);
+        // Any window handle will do for the headless window layer; the Win32 one needs a real window.
+        const bool opened = record->dispatcher(record, effEditOpen, 0, 0, (void*)(intptr_t)0x2a00001, 0.0f) != 0;
         double meterSum = 0.0;
         for (int i = 0; i < kIdleCalls; ++i) {
             record->dispatcher(record, effEditIdle, 0, 0, nullptr, 0.0f);
@@ -97,12 +99,14 @@ TEST(Threads, ParametersProgramsAudioAndEditorIdleRunTogether)
         }
         record->dispatcher(record, effEditClose, 0, 0, nullptr, 0.0f);
         EXPECT_TRUE(std::isfinite(meterSum));
+        editorOpened.store(opened, std::memory_order_relaxed);
     });
     automation.join();
     programs.join();
     audio.join();
     editorIdle.join();
 
+    printf("editor window %s during the run\n", editorOpened.load() ? "open" : "not open");
     EXPECT_FALSE(audioNonFinite.load());
     for (VstInt32 p = 0; p < 12; ++p) {
         const float value = record->getParameter(record, p);
