@@ -36,9 +36,9 @@ inline bool isFiniteValue(double value) { return std::fabs(value) <= 1.797693134
 
 bool sectionIsFinite(const CFilterSection& s)
 {
-    return isFiniteValue(s.x0) && isFiniteValue(s.x1) && isFiniteValue(s.x2) && isFiniteValue(s.y0) && isFiniteValue(s.y1) && isFiniteValue(s.y2);
+    return isFiniteValue(s.x0) && isFiniteValue(s.x1) && isFiniteValue(s.x2) && isFiniteValue(s.y0) &&
+           isFiniteValue(s.y1) && isFiniteValue(s.y2);
 }
-
 
 // Release cutoff from the two power averages (F = 0.2 pf / ps, from about 0.07 up to 2.87 Hz
 // divided by the release scale) and the opto cell's retuning angle, limited as in
@@ -71,6 +71,7 @@ inline void retuneStage(CCompressorEngine::Chunk& c, int32_t i, double q)
     storeLanes(c.optoB1 + i, V((1.0 - cosW) * r));
     storeLanes(c.optoB0 + i, V((1.0 - cosW) * 0.5 * r));
 }
+
 }  // namespace
 
 CCompressorEngine::CCompressorEngine() = default;
@@ -135,8 +136,8 @@ void CCompressorEngine::primeMeterAtRest()
 
 bool CCompressorEngine::stateIsFinite() const
 {
-    return isFiniteValue(driveSmoothed) && isFiniteValue(outputGainSmoothed) && isFiniteValue(optoLevel) && sectionIsFinite(meterGainFilter) &&
-           sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) && sectionIsFinite(optoFilter) &&
+    return isFiniteValue(driveSmoothed) && isFiniteValue(outputGainSmoothed) && isFiniteValue(optoLevel) &&
+           sectionIsFinite(meterGainFilter) && sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) && sectionIsFinite(optoFilter) &&
            sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
 }
 
