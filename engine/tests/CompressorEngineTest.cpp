@@ -120,6 +120,24 @@ void expectKernelFollowsTheLiteralModel()
 TEST(CompressorEngine, KernelFollowsTheLiteralModelIn64Bit) { expectKernelFollowsTheLiteralModel<double>(); }
 TEST(CompressorEngine, KernelFollowsTheLiteralModelIn32Bit) { expectKernelFollowsTheLiteralModel<float>(); }
 
+TEST(CompressorEngine, KernelFollowsTheLiteralModelAtOtherRates)
+{
+    for (double rate : {96000.0, 8000.0, 192000.0}) {
+        const StereoSignal music = musicLikeSignal(static_cast<int32_t>(rate * 2), rate);
+        for (const Settings& s : {kSettings[0], kSettings[2], kSettings[11]}) {
+            CCompressorEngine& e = freshEngine(s);
+            e.resume(rate);
+            LiteralCompressor literal;
+            apply(literal, s);
+            literal.suspend();
+            literal.resume(rate);
+            const StereoSignal fast = render<double>(e, music, {512, 77});
+            const StereoSignal reference = renderLiteral<double>(literal, music);
+            EXPECT_LE(worstRelativeDeviation(fast, reference), 1e-12) << rate << " curve " << s.curve;
+        }
+    }
+}
+
 TEST(CompressorEngine, KernelFollowsTheLiteralModelWhileParametersChange)
 {
     const StereoSignal music = musicLikeSignal(44100 * 4);

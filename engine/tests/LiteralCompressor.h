@@ -66,6 +66,35 @@ struct LiteralCompressor {
         optoLevel = 0.0001;
     }
 
+    void resume(double fs)
+    {
+        meterGainFilter.sampleRate = fs;
+        meterGainFilter.design();
+        meterGainFilter.frequency = 1000 * 0.7 / 300;
+        meterGainFilter.design();
+        meterGainFilter.clearState();
+        smoothingOffset = 1e-17;
+        const double fsc = fs >= 20000 && fs <= 200000 ? fs : 44100;
+        optoFilter.sampleRate = fsc;
+        optoFilter.design();
+        optoFilter.clearState();
+        fastPowerFilter.sampleRate = fsc;
+        fastPowerFilter.frequency = 5;
+        fastPowerFilter.q = 0.5;
+        fastPowerFilter.design();
+        fastPowerFilter.clearState();
+        slowPowerFilter.sampleRate = fsc;
+        slowPowerFilter.frequency = 2;
+        slowPowerFilter.q = 0.5;
+        slowPowerFilter.design();
+        slowPowerFilter.clearState();
+        for (CFilterSection* s : {&sideChainFilter1, &sideChainFilter2}) {
+            s->sampleRate = fsc;
+            s->design();
+            s->clearState();
+        }
+    }
+
     void step(double u1, double u2, double L, double& w1, double& w2)
     {
         smoothingOffset = -smoothingOffset;
