@@ -58,7 +58,9 @@ bool ADEditor::open(void* parentWindow)
     for (const MainControl& spec : kMainControls) {
         CBitmap* bitmap = new CBitmap(spec.bitmapId);
         if (spec.kind == MainKind::knob && !bitmap->isLoaded()) {
+            // Nothing half-built stays behind: the host will not close what did not open.
             bitmap->forget();
+            close();
             return false;
         }
         const CPoint origin(spec.rect.left, spec.rect.top);
@@ -185,19 +187,20 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     if (!control || !effect)
         return;
     const long tag = control->getTag();
-    const MainControl* spec = mainControlForTag(tag);
-    if (!spec)
-        return;
-    if (spec->kind == MainKind::processSwitch) {
-        effect->setParameterAutomated(kProcessTag, controlMapping::processParameterFromSwitch(control->getValue()));
-    } else if (spec->kind == MainKind::knob) {
-        effect->setParameterAutomated(static_cast<VstInt32>(tag),
-                                      controlMapping::quantiseToFrames(control->getValue(), spec->frames));
-    } else {
-        return;  // the meter and the about area change no parameter
+    if (const MainControl* spec = mainControlForTag(tag)) {
+        if (spec->kind == MainKind::processSwitch) {
+            effect->setParameterAutomated(kProcessTag,
+                                          controlMapping::processParameterFromSwitch(control->getValue()));
+            control->setDirty(true);
+        } else if (spec->kind == MainKind::knob) {
+            effect->setParameterAutomated(static_cast<VstInt32>(tag),
+                                          controlMapping::quantiseToFrames(control->getValue(), spec->frames));
+            control->setDirty(true);
+        }
+        // the meter and the about area change no parameter
     }
-    control->setDirty(true);
-    // The change came back through setParameter: snap the control to it now.
+    // Changes made here (a knob's own, a recalled program or memory slot) came back
+    // through setParameter: move the controls now rather than at the next idle.
     showPendingParameters();
 }
 
