@@ -240,7 +240,9 @@ session)
   title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
   [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
 
-  echo quit >>"$commands"
+  # The user closes the host's window: the host closes the editor and ends.
+  xdotool key alt+F4
+  wait_for '^window-closed'
   wait_for '^finished'
   wait "$host_pid" || fail "the host failed"
   host_pid=""
