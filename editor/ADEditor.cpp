@@ -163,13 +163,15 @@ CControl* ADEditor::getControl(long tag) const
     }
 }
 
-void ADEditor::setParameter(VstInt32 index, float value) { parameterMailbox.post(index, value); }
+void ADEditor::setParameter(VstInt32 index, float) { parameterMailbox.post(index); }
 
 void ADEditor::clearMeter() { meterClearPending.store(true, std::memory_order_relaxed); }
 
 void ADEditor::showPendingParameters()
 {
-    const bool any = parameterMailbox.take([this](int index, float value) {
+    const bool any = parameterMailbox.take([this](int index) {
+        // The effect's value now, not the one in the notification (see CParameterMailbox).
+        const float value = effect ? effect->getParameter(index) : 0.0f;
         if (index == kProcessTag) {
             if (processSwitch)
                 processSwitch->setValue(controlMapping::processSwitchFromParameter(value));

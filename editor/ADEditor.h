@@ -26,7 +26,8 @@ public:
     void idle() override;
     void valueChanged(CDrawContext* context, CControl* control) override;
 
-    // A parameter of the effect changed (any thread): the control follows at the next idle.
+    // A parameter of the effect changed (any thread): the control follows at the next idle,
+    // taking the effect's value then (getParameter).
     virtual void setParameter(VstInt32 index, float value);
     // The effect suspended (any thread): the needle drops to rest at the next idle.
     virtual void clearMeter();

@@ -1,9 +1,10 @@
 // Parameter notifications on their way from any thread to the editor's window thread.
 // The effect may report a change on the audio thread while the window thread is closing
 // the window and destroying its controls, so a notification never touches a control: it
-// only records the value and a pending mark here. The window thread takes the marks in
-// idle (and at open) and moves the controls. Lock-free: posting is two atomic stores.
-// Lives in the editor object, which outlives every window.
+// only sets a pending mark here. The window thread takes the marks in idle (and after its
+// own changes) and moves the controls to the effect's value at that moment, so writers
+// racing on one parameter cannot leave a control on an older value. Lock-free: posting is
+// one atomic operation. Lives in the editor object, which outlives every window.
 #pragma once
 
 #include <atomic>
@@ -14,19 +15,18 @@ public:
     static constexpr int kSlots = 12;
 
     // Any thread. Index outside 0..11: only asks for a redraw.
-    void post(int index, float value)
+    void post(int index)
     {
-        if (index >= 0 && index < kSlots) {
-            values[index].store(value, std::memory_order_relaxed);
-            // Release: whoever sees the mark also sees the value stored before it.
+        // Release / acquire: whoever takes the mark also sees the value the effect stored
+        // before posting it.
+        if (index >= 0 && index < kSlots)
             pending.fetch_or(1u << index, std::memory_order_release);
-        } else {
+        else
             redrawPending.store(true, std::memory_order_relaxed);
-        }
     }
 
-    // Window thread: calls apply(index, value) for every index marked since the last take,
-    // in index order; true when anything at all was posted (also a bare redraw request).
+    // Window thread: calls apply(index) for every index marked since the last take, in
+    // index order; true when anything at all was posted (also a bare redraw request).
     template <typename Apply>
     bool take(Apply&& apply)
     {
@@ -34,7 +34,7 @@ public:
         const bool redraw = redrawPending.exchange(false, std::memory_order_relaxed);
         for (int index = 0; index < kSlots; ++index)
             if (marks & (1u << index))
-                apply(index, values[index].load(std::memory_order_relaxed));
+                apply(index);
         return marks != 0 || redraw;
     }
 
@@ -45,10 +45,7 @@ public:
         redrawPending.store(false, std::memory_order_relaxed);
     }
 
-    bool hasPending() const { return pending.load(std::memory_order_relaxed) != 0; }
-
 private:
-    std::atomic<float> values[kSlots] = {};
     std::atomic<uint32_t> pending{0};
     std::atomic<bool> redrawPending{false};
 };

@@ -57,41 +57,41 @@ TEST(ControlMapping, MeterReadsGainReductionHeldToItsScale)
     EXPECT_EQ(meterReading(std::numeric_limits<double>::quiet_NaN()), 0.0f);
 }
 
-TEST(ParameterMailbox, HandsOverTheLastValueOfEachMarkedIndexOnce)
+TEST(ParameterMailbox, HandsOverEachMarkedIndexOnceInIndexOrder)
 {
     CParameterMailbox mailbox;
-    mailbox.post(5, 0.25f);
-    mailbox.post(5, 0.75f);
-    mailbox.post(0, 1.0f);
-    std::vector<std::pair<int, float>> seen;
-    EXPECT_TRUE(mailbox.take([&](int i, float v) { seen.push_back({i, v}); }));
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], std::make_pair(0, 1.0f));
-    EXPECT_EQ(seen[1], std::make_pair(5, 0.75f));
+    mailbox.post(5);
+    mailbox.post(5);
+    mailbox.post(0);
+    std::vector<int> seen;
+    EXPECT_TRUE(mailbox.take([&](int i) { seen.push_back(i); }));
+    EXPECT_EQ(seen, (std::vector<int>{0, 5}));
     seen.clear();
-    EXPECT_FALSE(mailbox.take([&](int i, float v) { seen.push_back({i, v}); }));
-    EXPECT_TRUE(seen.empty());
-    mailbox.post(12, 0.5f);  // no slot: only a redraw
-    EXPECT_TRUE(mailbox.take([&](int i, float v) { seen.push_back({i, v}); }));
+    EXPECT_FALSE(mailbox.take([&](int i) { seen.push_back(i); }));
+    mailbox.post(12);  // no slot: only a redraw
+    mailbox.post(-1);
+    EXPECT_TRUE(mailbox.take([&](int i) { seen.push_back(i); }));
     EXPECT_TRUE(seen.empty());
 }
 
-TEST(ParameterMailbox, AWriterThreadNeverLosesItsLastValue)
+TEST(ParameterMailbox, AWriterThreadsLastChangeIsAlwaysTaken)
 {
     CParameterMailbox mailbox;
+    std::atomic<int> written[CParameterMailbox::kSlots] = {};
     std::atomic<bool> done{false};
-    float shown[CParameterMailbox::kSlots] = {};
+    int shown[CParameterMailbox::kSlots] = {};
+    auto show = [&](int i) { shown[i] = written[i].load(); };
     std::thread writer([&] {
-        for (int n = 1; n <= 100000; ++n)
-            mailbox.post(n % CParameterMailbox::kSlots, n / 100000.0f);
+        for (int n = 1; n <= 100000; ++n) {
+            written[n % CParameterMailbox::kSlots].store(n);
+            mailbox.post(n % CParameterMailbox::kSlots);
+        }
         done.store(true);
     });
     while (!done.load())
-        mailbox.take([&](int i, float v) { shown[i] = v; });
+        mailbox.take(show);
     writer.join();
-    mailbox.take([&](int i, float v) { shown[i] = v; });
-    for (int i = 0; i < CParameterMailbox::kSlots; ++i) {
-        int last = 100000 - ((100000 - i) % CParameterMailbox::kSlots);
-        EXPECT_EQ(shown[i], last / 100000.0f) << i;
-    }
+    mailbox.take(show);
+    for (int i = 0; i < CParameterMailbox::kSlots; ++i)
+        EXPECT_EQ(shown[i], written[i].load()) << i;
 }
