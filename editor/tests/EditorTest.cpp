@@ -115,6 +115,30 @@ TEST_F(EditorTest, KnobsSetParametersOnTheirFrameGridAndSnapToIt)
     EXPECT_EQ(editorHostEvents().size(), before);
 }
 
+TEST_F(EditorTest, DraggingTheCompressionKnobAutomatesParameterFiveOnItsGrid)
+{
+    const CPoint down = centre(control(kCompressionTag)->getViewSize());
+    moveMouse(down);
+    headlessGui::setButtons(kLButton);
+    int turns = 0;
+    headlessGui::setPollHook([&] {
+        ++turns;
+        if (turns == 3)
+            moveMouse(CPoint(down.h, down.v - 50));  // up counts twice: 100 px of a 500 px range
+        if (turns == 8)
+            headlessGui::setButtons(0);
+    });
+    editorHostEvents().clear();
+    click(down);
+    headlessGui::setPollHook(nullptr);
+    EXPECT_EQ(effect->getParameter(kCompressionTag), 28.0f / 40.0f);
+    EXPECT_EQ(control(kCompressionTag)->getValue(), 28.0f / 40.0f);
+    ASSERT_GE(editorHostEvents().size(), 3u);
+    EXPECT_EQ(editorHostEvents().front().opcode, audioMasterAutomate);  // the mouse-down report
+    EXPECT_EQ(editorHostEvents().back().opcode, audioMasterEndEdit);
+    EXPECT_EQ(editorHostEvents().back().index, kCompressionTag);
+}
+
 TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
 {
     CProgram* current = effect->getProgramRecord(0);
