@@ -102,8 +102,11 @@ CPresetFileFuzzer::CPresetFileFuzzer() : state(new State)
     record->dispatcher(record, effOpen, 0, 0, nullptr, 0.0f);
     record->dispatcher(record, effMainsChanged, 0, 1, nullptr, 0.0f);
 
+    // Memory-backed when there is one: the file is rewritten for every input.
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mk-filefuzz-XXXXXX";
+    if (!base || !*base)
+        base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/mk-filefuzz-XXXXXX";
     std::vector<char> writable(pattern.begin(), pattern.end());
     writable.push_back(0);
     if (mkdtemp(writable.data()))
