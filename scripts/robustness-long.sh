@@ -4,7 +4,7 @@
 #   2. preset/bank file fuzzer, ASan build:       MK_LONG_FILES seeded mutations of valid files (1000000)
 #   3. libFuzzer on the same loaders (clang):     MK_LONG_LIBFUZZER_RUNS inputs (1000000), if clang is there
 #   4. threads test under TSan:                   MK_LONG_TSAN_REPEATS runs (200)
-#   5. editor storms under ASan:                  the editor_storm tests, MK_LONG_EDITOR_REPEATS runs (20)
+#   5. editor storms under ASan:                  editor_storm_test, MK_LONG_EDITOR_REPEATS runs (20)
 # MK_LONG_JOBS sets the worker processes (half the cores). Logs and a summary go to
 # build/robustness-long/. Exit status 0 only when every figure is clean.
 set -uo pipefail
@@ -67,22 +67,26 @@ else
 fi
 
 step "threads test under TSan, $tsanRepeats runs"
-if ctest --preset tsan --repeat until-fail:"$tsanRepeats" >"$out/tsan.log" 2>&1; then
-  reports=0
-else
-  status=1
-fi
+failedRuns=0
+: >"$out/tsan.log"
+for ((run = 1; run <= tsanRepeats; run++)); do
+  build/tsan/tests/robustness/threads_test >>"$out/tsan.log" 2>&1 || failedRuns=$((failedRuns + 1))
+done
 reports=$(grep -c 'WARNING: ThreadSanitizer' "$out/tsan.log" || true)
 echo "  runs                                    $tsanRepeats" | tee -a "$summary"
+echo "  failed runs                             $failedRuns" | tee -a "$summary"
 echo "  ThreadSanitizer reports                 $reports" | tee -a "$summary"
+[ "$failedRuns" = 0 ] && [ "$reports" = 0 ] || status=1
 
-step "editor storms under ASan, $editorRepeats runs"
-if ctest --test-dir build/asan -R 'EditorStorm' --repeat until-fail:"$editorRepeats" >"$out/editor.log" 2>&1; then
-  echo "  runs clean                              $editorRepeats x $(grep -c 'Passed' "$out/editor.log" | awk -v r="$editorRepeats" '{print int($1 / r)}') tests" | tee -a "$summary"
-else
-  echo "  FAILED, see $out/editor.log" | tee -a "$summary"
-  status=1
-fi
+step "editor storms under ASan, $editorRepeats runs of 1000 open/idle/close cycles and 200 call orders"
+failedRuns=0
+: >"$out/editor.log"
+for ((run = 1; run <= editorRepeats; run++)); do
+  build/asan/tests/robustness/editor_storm_test >>"$out/editor.log" 2>&1 || failedRuns=$((failedRuns + 1))
+done
+echo "  cycles                                  $((editorRepeats * 1000)) open/idle/close, $((editorRepeats * 200)) call orders" | tee -a "$summary"
+echo "  failed runs (crash, sanitizer report, broken rule) $failedRuns" | tee -a "$summary"
+[ "$failedRuns" = 0 ] || status=1
 
 step "result: $([ $status = 0 ] && echo clean || echo FAULTS FOUND)"
 exit $status
