@@ -3,8 +3,9 @@
 #   1. host-call fuzzer, ASan+LSan+UBSan build:   MK_LONG_SEQUENCES random host sequences (100000)
 #   2. preset/bank file fuzzer, ASan build:       MK_LONG_FILES seeded mutations of valid files (1000000)
 #   3. libFuzzer on the same loaders (clang):     MK_LONG_LIBFUZZER_RUNS inputs (1000000), if clang is there
-#   4. threads test under TSan:                   MK_LONG_TSAN_REPEATS runs (200)
-#   5. editor storms under ASan:                  editor_storm_test, MK_LONG_EDITOR_REPEATS runs (20)
+#   4. damaged settings files, ASan:              MK_LONG_SETTINGS_FILES file sets (100000)
+#   5. threads test under TSan:                   MK_LONG_TSAN_REPEATS runs (200)
+#   6. editor storms under ASan:                  editor_storm_test, MK_LONG_EDITOR_REPEATS runs (20)
 # MK_LONG_JOBS sets the worker processes (half the cores). Logs and a summary go to
 # build/robustness-long/. Exit status 0 only when every figure is clean.
 set -uo pipefail
@@ -14,6 +15,7 @@ jobs=${MK_LONG_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 sequences=${MK_LONG_SEQUENCES:-100000}
 files=${MK_LONG_FILES:-1000000}
 libfuzzerRuns=${MK_LONG_LIBFUZZER_RUNS:-1000000}
+settingsFiles=${MK_LONG_SETTINGS_FILES:-100000}
 tsanRepeats=${MK_LONG_TSAN_REPEATS:-200}
 editorRepeats=${MK_LONG_EDITOR_REPEATS:-20}
 out=build/robustness-long
@@ -64,6 +66,15 @@ if command -v clang++ >/dev/null && cmake --preset fuzz >/dev/null 2>&1 &&
   rm -rf "$work"
 else
   step "libFuzzer skipped (no clang build)"
+fi
+
+step "damaged settings files (ASan+LSan+UBSan), $settingsFiles file sets"
+if MK_SETTINGSFUZZ_FILES="$settingsFiles" build/asan/tests/robustness/settings_fuzz_test >"$out/settings.log" 2>&1; then
+  echo "  file sets                               $settingsFiles" | tee -a "$summary"
+  echo "  broken recalls or stores, crashes       0" | tee -a "$summary"
+else
+  echo "  FAILED, see $out/settings.log" | tee -a "$summary"
+  status=1
 fi
 
 step "threads test under TSan, $tsanRepeats runs"

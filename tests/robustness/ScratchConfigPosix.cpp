@@ -8,8 +8,11 @@
 
 CScratchConfig::CScratchConfig() : owner((long)getpid())
 {
+    // Memory-backed when there is one: the settings store syncs every write.
     const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/mk-robustness-XXXXXX";
+    if (!base || !*base)
+        base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/mk-robustness-XXXXXX";
     std::vector<char> writable(pattern.begin(), pattern.end());
     writable.push_back(0);
     if (mkdtemp(writable.data())) {
