@@ -16,32 +16,14 @@ host=$(realpath "$2")
 plugin=$(realpath "$3")
 golden=${4:+$(realpath -m "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool wine compare convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-bash "$here/../../scripts/wine-run.sh" --setup || exit 1
-export WINEPREFIX="${MK_WINEPREFIX:-${TMPDIR:-/tmp}/mosskeel-wine-$(id -u)}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-work=$(mktemp -d)
-xvfb_pid=""
-host_pid=""
-cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/../../scripts/wine-gui-session.sh"
+wine_gui_session 1280x1024 compare convert
 fail() {
   echo "FAIL: $*"
   echo "--- host log"; tail -n 60 "$work/log.txt" 2>/dev/null
   exit 1
 }
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display <&3 || fail "Xvfb did not start"
-export DISPLAY=":$display"
 cd "$work"
 log="$work/log.txt"
 commands="$work/commands.txt"
@@ -51,7 +33,7 @@ commands="$work/commands.txt"
 start_host() {
   wine explorer "/desktop=mkedit$$,1280x1024" "$host" edit "Z:$plugin" --log log.txt --commands commands.txt \
     "$@" >/dev/null 2>&1 &
-  host_pid=$!
+  app_pid=$!
 }
 count_of() {
   local n
@@ -135,8 +117,8 @@ fresh_picture() {
   grep -qE "^screenshot $1\$" "$log" || fail "no screenshot"
   echo quit >>"$commands"
   wait_for '^finished'
-  wait "$host_pid"
-  host_pid=""
+  wait "$app_pid"
+  app_pid=""
 }
 
 case "$mode" in
@@ -244,8 +226,8 @@ session)
   xdotool key alt+F4
   wait_for '^window-closed'
   wait_for '^finished'
-  wait "$host_pid" || fail "the host failed"
-  host_pid=""
+  wait "$app_pid" || fail "the host failed"
+  app_pid=""
 
   if [ -f "$golden" ]; then
     fresh_picture "$work/fresh.png"
@@ -269,8 +251,8 @@ screenshot)
 cycles)
   start_host --cycles 1000 --idles 2 --count-gui-objects
   wait_for '^finished'
-  wait "$host_pid" || fail "the host failed"
-  host_pid=""
+  wait "$app_pid" || fail "the host failed"
+  app_pid=""
   read -r _ _ gdi10 user10 _ memory10 < <(grep -E '^gui-objects 10 ' "$log")
   read -r _ _ gdi user _ memory < <(grep -E '^gui-objects 1000 ' "$log")
   left=$(grep -E '^gui-objects ' "$log" | awk '$5 != 0' | head -n 1)
@@ -284,8 +266,8 @@ cycles)
 automation)
   start_host --cycles 300 --idles 3 --automate-from-audio
   wait_for '^finished'
-  wait "$host_pid" || fail "the host failed"
-  host_pid=""
+  wait "$app_pid" || fail "the host failed"
+  app_pid=""
   [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
   echo PASS
   ;;

@@ -6,33 +6,13 @@
 set -u
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool wine; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-bash "$here/../../scripts/wine-run.sh" --setup || exit 1
-export WINEPREFIX="${MK_WINEPREFIX:-${TMPDIR:-/tmp}/mosskeel-wine-$(id -u)}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-work=$(mktemp -d)
-xvfb_pid=""
-wine_pid=""
-cleanup() {
-  [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Our own display, read from Xvfb itself.
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display <&3 || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+source "$here/../../scripts/wine-gui-session.sh"
+wine_gui_session 1280x1024
 
 result="$work/result.txt"
 cd "$work"
 wine explorer "/desktop=mkpresets$$,1280x1024" "$program" result.txt >/dev/null 2>&1 &
-wine_pid=$!
+app_pid=$!
 
 # True when at least ${2:-1} windows titled exactly $1 are up.
 window_up() {

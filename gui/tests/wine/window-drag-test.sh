@@ -9,32 +9,13 @@
 set -u
 program=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool wine; do
-  command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-done
-bash "$here/../../../scripts/wine-run.sh" --setup || exit 1
-export WINEPREFIX="${MK_WINEPREFIX:-${TMPDIR:-/tmp}/mosskeel-wine-$(id -u)}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-work=$(mktemp -d)
-xvfb_pid=""
-wine_pid=""
-cleanup() {
-  [ -n "$wine_pid" ] && kill "$wine_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display <&3 || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$display"
+source "$here/../../../scripts/wine-gui-session.sh"
+wine_gui_session 1024x768
 
 log="$work/log.txt"
 cd "$work"
 wine explorer "/desktop=mkgui$$,1024x768" "$program" log.txt capture.bmp >"$work/wine-output.txt" 2>&1 &
-wine_pid=$!
+app_pid=$!
 
 fail() {
   echo "$1"
@@ -151,12 +132,12 @@ xdotool key Down Down Down Return
 await "menu 2 Second"
 
 for i in $(seq 1 100); do
-  kill -0 "$wine_pid" 2>/dev/null || break
+  kill -0 "$app_pid" 2>/dev/null || break
   sleep 0.1
 done
-wait "$wine_pid"
+wait "$app_pid"
 status=$?
-wine_pid=""
+app_pid=""
 grep -q "^exit 0$" "$log" || fail "the program reports a failure (status $status)"
 grep -q "^final knob 0.500000 meter 0.500000$" "$log" || fail "unexpected final values"
 grep -q "^capture differing 0$" "$log" || fail "the window differs from the toolkit's drawing"
