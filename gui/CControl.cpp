@@ -62,6 +62,11 @@ bool CControl::checkDefaultValue(CDrawContext* context, long button)
     return true;
 }
 
+bool CControl::modifierClickTaken(CDrawContext* context, long buttons)
+{
+    return (buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0;
+}
+
 bool CControl::isTypeOf(const char* type) const
 {
     return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type);

@@ -63,6 +63,8 @@ public:
 
     // Ctrl+left click: sets the default value, reports it, and returns true.
     virtual bool checkDefaultValue(CDrawContext* context, long button);
+    // A click with a modifier that the listener swallowed (controlModifierClicked).
+    bool modifierClickTaken(CDrawContext* context, long buttons);
 
     bool isTypeOf(const char* type) const override;
 

@@ -43,6 +43,24 @@ void CView::doIdleStuff()
         parentFrame->getEditor()->doIdleStuff();
 }
 
+bool CView::takesLeftClick(long& buttons) const
+{
+    if (!mouseEnabled)
+        return false;
+    buttons = readMouseButtons(buttons);
+    return (buttons & kLButton) != 0;
+}
+
+void CView::drawBackgroundFrom(CDrawContext* context, const CPoint& source)
+{
+    if (!background)
+        return;
+    if (transparencyEnabled)
+        background->drawTransparent(context, size, source);
+    else
+        background->draw(context, size, source);
+}
+
 void CView::setBackground(CBitmap* bitmap)
 {
     if (bitmap == background)
@@ -81,4 +99,20 @@ void CMouseLoop::endEditAfterClose(VstInt32 index)
 {
     if (editor)
         editor->endEdit(index);
+}
+
+CDrawContext* CMouseLoop::drawContext(CDrawContext* given)
+{
+    if (given)
+        return given;
+    if (!ownContext)
+        ownContext.emplace(frame->createDrawContext());
+    return &*ownContext;
+}
+
+bool CMouseLoop::next(CDrawContext* context, CPoint& now)
+{
+    context->getMouseLocation(now);
+    view->doIdleStuff();
+    return windowOpen() && (getMouseButtons() & kLButton);
 }

@@ -7,6 +7,7 @@
 #include "vst/aeffect.h"
 
 #include <atomic>
+#include <optional>
 
 class AEffGUIEditor;
 class CBitmap;
@@ -27,6 +28,8 @@ inline constexpr long kModifierFlags = kShift | kControl | kAlt | kApple;
 
 // Buttons and modifiers held now.
 long getMouseButtons();
+// The buttons a mouse handler was given, or those held now when it was given -1.
+inline long readMouseButtons(long buttons) { return buttons == -1 ? getMouseButtons() : buttons; }
 
 // Virtual key codes of VstKeyCode::virt (the host interface's values).
 enum CVirtualKey {
@@ -97,6 +100,13 @@ public:
     CBitmap* getBackground() const { return background; }
 
 protected:
+    // Whether a mouse handler goes on: the mouse is enabled and the left button is down
+    // (buttons -1 is replaced by the buttons held now).
+    bool takesLeftClick(long& buttons) const;
+    // The background picture from `source` on into the view's rectangle, drawn
+    // transparently when the view is set so.
+    void drawBackgroundFrom(CDrawContext* context, const CPoint& source);
+
     CRect size;
     CRect mouseableArea;
     CFrame* parentFrame = nullptr;
@@ -125,8 +135,16 @@ public:
     // host still sees a balanced begin/end pair.
     void endEditAfterClose(VstInt32 index);
 
+    // The caller's draw context, or one of the frame's when the caller had none, so that
+    // the cursor is still read in frame coordinates. Only for a started loop.
+    CDrawContext* drawContext(CDrawContext* given);
+    // One turn of a drag: reads the cursor into `now` and runs the idle step; true while
+    // the window is open and the left button is held.
+    bool next(CDrawContext* context, CPoint& now);
+
 private:
     CView* view;
     CFrame* frame = nullptr;
     AEffGUIEditor* editor = nullptr;
+    std::optional<CDrawContext> ownContext;
 };

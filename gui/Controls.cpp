@@ -10,8 +10,6 @@
 
 namespace {
 
-long readButtons(long buttons) { return buttons == -1 ? getMouseButtons() : buttons; }
-
 bool typeIs(const char* type, const char* name) { return std::strcmp(type, name) == 0; }
 
 } // namespace
@@ -52,12 +50,7 @@ void CKnob::valueToPoint(CPoint& point) const
 
 void CKnob::draw(CDrawContext* context)
 {
-    if (background) {
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, offset);
-        else
-            background->draw(context, size, offset);
-    }
+    drawBackgroundFrom(context, offset);
     CPoint tip;
     valueToPoint(tip);
     tip.offset(size.left, size.top);
@@ -70,19 +63,14 @@ void CKnob::draw(CDrawContext* context)
 
 void CKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readButtons(buttons);
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     if (checkDefaultValue(context, buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
         return;
-    CDrawContext ownContext = parentFrame->createDrawContext();
-    if (!context)
-        context = &ownContext; // a caller without a context still gets the cursor right
+    context = loop.drawContext(context);
     // Linear: 200 pixels up cover the range (four times as many with Shift).
     const float entry = getValue();
     const CPoint down = where;
@@ -96,11 +84,7 @@ void CKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
         bounceValue();
         if (getValue() != before && listener)
             listener->valueChanged(context, this);
-        context->getMouseLocation(now);
-        doIdleStuff();
-        if (!loop.windowOpen())
-            break;
-    } while (getMouseButtons() & kLButton);
+    } while (loop.next(context, now));
     endEdit();
 }
 
@@ -162,11 +146,7 @@ void CAnimKnob::draw(CDrawContext* context)
         float v = bInverseBitmap ? 1.0f - getValue() : getValue();
         long index = static_cast<long>(v * static_cast<float>(subPixmaps - 1) + 0.5f);
         index = std::clamp(index, 0L, subPixmaps - 1);
-        const CPoint source(offset.h, offset.v + static_cast<int>(index * heightOfOneImage));
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackgroundFrom(context, CPoint(offset.h, offset.v + static_cast<int>(index * heightOfOneImage)));
     }
     setDirty(false);
 }
@@ -185,7 +165,7 @@ void CSplashScreen::draw(CDrawContext*) { setDirty(false); }
 
 bool CSplashScreen::hitTest(const CPoint& where, long buttons)
 {
-    return mouseableArea.pointInside(where) && (readButtons(buttons) & kLButton);
+    return mouseableArea.pointInside(where) && (readMouseButtons(buttons) & kLButton);
 }
 
 void CSplashScreen::mouse(CDrawContext* context, CPoint& where, long buttons)
@@ -193,23 +173,36 @@ void CSplashScreen::mouse(CDrawContext* context, CPoint& where, long buttons)
     (void)where;
     if (!mouseEnabled)
         return;
-    buttons = readButtons(buttons);
-    if ((buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0)
+    buttons = readMouseButtons(buttons);
+    if (modifierClickTaken(context, buttons))
         return;
     if (!(buttons & kLButton))
         return;
     setValue(getValue() == 0.0f ? 1.0f : 0.0f);
-    if (getValue() != 0.0f && parentFrame) {
-        CView* view = new CSplashScreenView(toDisplay, this);
-        if (parentFrame->setModalView(view)) {
-            if (listener)
-                listener->valueChanged(context, this);
-        } else {
-            view->forget();
-            setValue(0.0f);
-        }
-    }
+    if (getValue() != 0.0f && parentFrame)
+        showModal(context, new CSplashScreenView(toDisplay, this));
     setDirty(true);
+}
+
+void CSplashScreen::showModal(CDrawContext* context, CView* view)
+{
+    if (parentFrame && parentFrame->setModalView(view)) {
+        if (listener)
+            listener->valueChanged(context, this);
+    } else {
+        view->forget();
+        setValue(0.0f);
+    }
+}
+
+void CSplashScreen::drawPicture(CDrawContext* context, CBitmap* picture, const CRect& rect, bool transparent) const
+{
+    if (!transparent)
+        picture->draw(context, rect, offset);
+    else if (bitmapTransparency)
+        picture->drawAlphaBlend(context, rect, offset, bitmapTransparency);
+    else
+        picture->drawTransparent(context, rect, offset);
 }
 
 void CSplashScreen::unSplash()
@@ -236,28 +229,26 @@ CSplashScreenView::CSplashScreenView(const CRect& size, CSplashScreen* owner) : 
 
 void CSplashScreenView::draw(CDrawContext* context)
 {
-    if (background && owner) {
-        if (!transparencyEnabled)
-            background->draw(context, size, owner->getOffset());
-        else if (owner->getBitmapTransparency())
-            background->drawAlphaBlend(context, size, owner->getOffset(), owner->getBitmapTransparency());
-        else
-            background->drawTransparent(context, size, owner->getOffset());
-    }
+    if (background && owner)
+        owner->drawPicture(context, background, size, transparencyEnabled);
     setDirty(false);
 }
 
 void CSplashScreenView::mouse(CDrawContext*, CPoint&, long buttons)
 {
-    if (!(buttons & kLButton))
-        return;
-    CFrame* frame = parentFrame;
+    if (buttons & kLButton)
+        dismissSplashView(this, owner);
+}
+
+void dismissSplashView(CView* view, CSplashScreen* owner)
+{
+    CFrame* frame = view->getFrame();
     if (owner)
         owner->unSplash();
     if (frame) {
         frame->setDirty(true);
         frame->setModalView(nullptr);
-        forget(); // the modal reference handed back by the frame
+        view->forget(); // the modal reference handed back by the frame; this destroys the view
     }
 }
 
@@ -283,30 +274,21 @@ void CHorizontalSwitch::draw(CDrawContext* context)
 {
     if (background) {
         const long image = std::min(positionForValue(), std::max(subPixmaps - 1, 0L));
-        const CPoint source(offset.h, offset.v + static_cast<int>(image * heightOfOneImage));
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackgroundFrom(context, CPoint(offset.h, offset.v + static_cast<int>(image * heightOfOneImage)));
     }
     setDirty(false);
 }
 
 void CHorizontalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readButtons(buttons);
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     if (checkDefaultValue(context, buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
         return;
-    CDrawContext ownContext = parentFrame->createDrawContext();
-    if (!context)
-        context = &ownContext; // a caller without a context still gets the cursor right
+    context = loop.drawContext(context);
     const float span = static_cast<float>(std::max(iMaxPositions - 1, 1L));
     const int step = std::max(size.width() / static_cast<int>(iMaxPositions), 1);
     beginEdit();
@@ -317,11 +299,7 @@ void CHorizontalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons
         setValue(iMaxPositions > 1 ? static_cast<float>(position) / span : 0.0f);
         if (getValue() != before && listener)
             listener->valueChanged(context, this);
-        context->getMouseLocation(now);
-        doIdleStuff();
-        if (!loop.windowOpen())
-            break;
-    } while (getMouseButtons() & kLButton);
+    } while (loop.next(context, now));
     endEdit();
 }
 
@@ -341,21 +319,14 @@ void COnOffButton::draw(CDrawContext* context)
 {
     if (background) {
         const int half = background->getHeight() / 2;
-        const CPoint source(0, getValue() == 0.0f ? 0 : half);
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackgroundFrom(context, CPoint(0, getValue() == 0.0f ? 0 : half));
     }
     setDirty(false);
 }
 
 void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readButtons(buttons);
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     setValue(getValue() == 0.0f ? 1.0f : 0.0f);
     beginEdit();
@@ -386,28 +357,19 @@ void CRockerSwitch::draw(CDrawContext* context)
     if (background) {
         const float v = getValue();
         const int image = v == -1.0f ? 0 : (v == 1.0f ? 2 : 1);
-        const CPoint source(offset.h, offset.v + image * static_cast<int>(heightOfOneImage));
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackgroundFrom(context, CPoint(offset.h, offset.v + image * static_cast<int>(heightOfOneImage)));
     }
     setDirty(false);
 }
 
 void CRockerSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readButtons(buttons);
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
         return;
-    CDrawContext ownContext = parentFrame->createDrawContext();
-    if (!context)
-        context = &ownContext; // a caller without a context still gets the cursor right
+    context = loop.drawContext(context);
     const bool first = (style & kVertical) ? where.v < size.top + size.height() / 2
                                            : where.h < size.left + size.width() / 2;
     beginEdit();
@@ -456,29 +418,19 @@ CKickButton::CKickButton(const CRect& size, CControlListener* listener, long tag
 
 void CKickButton::draw(CDrawContext* context)
 {
-    if (background) {
-        const CPoint source(offset.h, offset.v + (getValue() > 0.5f ? static_cast<int>(heightOfOneImage) : 0));
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
-    }
+    const int image = getValue() > 0.5f ? 1 : 0;
+    drawBackgroundFrom(context, CPoint(offset.h, offset.v + image * static_cast<int>(heightOfOneImage)));
     setDirty(false);
 }
 
 void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readButtons(buttons);
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
         return;
-    CDrawContext ownContext = parentFrame->createDrawContext();
-    if (!context)
-        context = &ownContext; // a caller without a context still gets the cursor right
+    context = loop.drawContext(context);
     beginEdit();
     CPoint now = where;
     do {
@@ -486,11 +438,7 @@ void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
         setValue(size.pointInside(now) ? 1.0f : 0.0f);
         if (getValue() != before && listener)
             listener->valueChanged(context, this);
-        context->getMouseLocation(now);
-        doIdleStuff();
-        if (!loop.windowOpen())
-            break;
-    } while (getMouseButtons() & kLButton);
+    } while (loop.next(context, now));
     if (getValue() > 0.5f) {
         setValue(0.0f);
         if (loop.windowOpen() && listener)
@@ -535,12 +483,9 @@ void CTextEdit::getText(char* out) const
 
 void CTextEdit::draw(CDrawContext* context)
 {
-    if (background) {
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, backOffset);
-        else
-            background->draw(context, size, backOffset);
-    } else if (!(style & kNoDrawStyle)) {
+    if (background)
+        drawBackgroundFrom(context, backOffset);
+    else if (!(style & kNoDrawStyle)) {
         context->setFillColor(backColor);
         context->fillRect(size);
     }
@@ -560,8 +505,8 @@ void CTextEdit::mouse(CDrawContext* context, CPoint&, long buttons)
 {
     if (!mouseEnabled)
         return;
-    buttons = readButtons(buttons);
-    if ((buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0)
+    buttons = readMouseButtons(buttons);
+    if (modifierClickTaken(context, buttons))
         return;
     if (!(buttons & kLButton) || !parentFrame)
         return;
@@ -756,8 +701,8 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
 {
     if (!mouseEnabled || !parentFrame || !parentFrame->getPlatformWindow())
         return;
-    buttons = readButtons(buttons);
-    if ((buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0)
+    buttons = readMouseButtons(buttons);
+    if (modifierClickTaken(context, buttons))
         return;
     if (!(buttons & kLButton) || entries.empty())
         return;

@@ -94,12 +94,23 @@ public:
     unsigned char getBitmapTransparency() const { return bitmapTransparency; }
     const CRect& getDisplayRect() const { return toDisplay; }
     const CPoint& getOffset() const { return offset; }
+    // Draws `picture` from the offset on into `rect`: plainly, or when `transparent`
+    // alpha-blended with the bitmap transparency (keyed transparency where that is 0).
+    void drawPicture(CDrawContext* context, CBitmap* picture, const CRect& rect, bool transparent) const;
 
 protected:
+    // Puts `view` up as the frame's modal view and reports the change; when the frame
+    // refuses it (or there is none), the view is dropped and the value goes back to 0.
+    void showModal(CDrawContext* context, CView* view);
+
     CRect toDisplay;
     CPoint offset;
     unsigned char bitmapTransparency = 255;
 };
+
+// A click on a shown picture view: its owner goes back to "not shown" and the frame drops
+// the view, which destroys it.
+void dismissSplashView(CView* view, CSplashScreen* owner);
 
 // The picture view CSplashScreen puts on top.
 class CSplashScreenView : public CView {

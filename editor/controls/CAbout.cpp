@@ -20,24 +20,16 @@ void CAbout::mouse(CDrawContext* context, CPoint&, long buttons)
 {
     if (!mouseEnabled)
         return;
-    if (buttons == -1)
-        buttons = getMouseButtons();
-    if ((buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0)
+    buttons = readMouseButtons(buttons);
+    if (modifierClickTaken(context, buttons))
         return;
     if (!(buttons & kLButton))
         return;
     setValue(getValue() == 0.0f ? 1.0f : 0.0f);
     if (getValue() == 0.0f)
         return;
-    CSplashScreenMyView* view = new CSplashScreenMyView(toDisplay, this);
-    if (parentFrame && parentFrame->setModalView(view)) {
-        if (listener)
-            listener->valueChanged(context, this);
-    } else {
-        // Refused (another modal view is up): nothing is shown, so nothing stays "shown".
-        view->forget();
-        setValue(0.0f);
-    }
+    // A view the frame refuses (another modal view is up) leaves nothing "shown".
+    showModal(context, new CSplashScreenMyView(toDisplay, this));
     setDirty(true);
 }
 
@@ -52,15 +44,8 @@ CSplashScreenMyView::~CSplashScreenMyView() = default;
 
 void CSplashScreenMyView::draw(CDrawContext* context)
 {
-    if (background && ownerControl) {
-        const CPoint source = ownerControl->getOffset();
-        if (!transparencyEnabled)
-            background->draw(context, size, source);
-        else if (ownerControl->getBitmapTransparency())
-            background->drawAlphaBlend(context, size, source, ownerControl->getBitmapTransparency());
-        else
-            background->drawTransparent(context, size, source);
-    }
+    if (background && ownerControl)
+        ownerControl->drawPicture(context, background, size, transparencyEnabled);
     context->setFont(kNormalFont);
     context->setFontColor(kAboutTextColor);
     context->drawString(kAboutVersionText, kAboutVersionRect, false, kLeftText);
@@ -69,14 +54,6 @@ void CSplashScreenMyView::draw(CDrawContext* context)
 
 void CSplashScreenMyView::mouse(CDrawContext*, CPoint&, long buttons)
 {
-    if (!(buttons & kLButton))
-        return;
-    CFrame* frame = parentFrame;
-    if (ownerControl)
-        ownerControl->unSplash();
-    if (!frame)
-        return;
-    frame->setDirty(true);
-    frame->setModalView(nullptr);
-    forget(); // the reference the frame handed back; this destroys the view
+    if (buttons & kLButton)
+        dismissSplashView(this, ownerControl);
 }

@@ -28,29 +28,19 @@ void CAnimKnob3::draw(CDrawContext* context)
 {
     if (background) {
         const int index = knobFrameIndex(static_cast<int>(subPixmaps), getValue());
-        const CPoint source(0, index * static_cast<int>(heightOfOneImage));
-        if (transparencyEnabled)
-            background->drawTransparent(context, size, source);
-        else
-            background->draw(context, size, source);
+        drawBackgroundFrom(context, CPoint(0, index * static_cast<int>(heightOfOneImage)));
     }
     setDirty(false);
 }
 
 void CAnimKnob3::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    if (buttons == -1)
-        buttons = getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
         return; // another loop runs (or no frame): no second gesture
-    CDrawContext ownContext = parentFrame->createDrawContext();
-    if (!context)
-        context = &ownContext; // a caller without a context still gets the cursor right
+    context = loop.drawContext(context);
 
     if (listener)
         listener->valueChanged(context, this);

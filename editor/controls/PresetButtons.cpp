@@ -8,14 +8,6 @@ namespace {
 
 constexpr int kReleasePollMs = 5;
 
-void drawImage(CBitmap* bitmap, CDrawContext* context, const CRect& size, const CPoint& source, bool transparent)
-{
-    if (transparent)
-        bitmap->drawTransparent(context, size, source);
-    else
-        bitmap->draw(context, size, source);
-}
-
 } // namespace
 
 void waitForLeftButtonRelease()
@@ -40,17 +32,13 @@ void CPSOnOffButton::draw(CDrawContext* context)
         return;
     const int h = background->getHeight() / 4;
     const int image = pressed ? 2 : (hovered ? 1 : 0);
-    drawImage(background, context, size, CPoint(0, image * h), transparencyEnabled);
+    drawBackgroundFrom(context, CPoint(0, image * h));
     setDirty(false);
 }
 
 void CPSOnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    if (buttons == -1)
-        buttons = getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!takesLeftClick(buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
@@ -101,17 +89,13 @@ void CPSRockerSwitch::draw(CDrawContext* context)
         image = 1;
     else if (hoverZone == 2)
         image = 2;
-    drawImage(background, context, size, CPoint(0, image * static_cast<int>(heightOfOneImage)), transparencyEnabled);
+    drawBackgroundFrom(context, CPoint(0, image * static_cast<int>(heightOfOneImage)));
     setDirty(false);
 }
 
 void CPSRockerSwitch::mouse(CDrawContext*, CPoint& where, long buttons)
 {
-    if (!mouseEnabled || !presetListener)
-        return;
-    if (buttons == -1)
-        buttons = getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!presetListener || !takesLeftClick(buttons))
         return;
     CMouseLoop loop(this);
     if (!loop.started())
@@ -119,17 +103,12 @@ void CPSRockerSwitch::mouse(CDrawContext*, CPoint& where, long buttons)
     const int half = (size.right - size.left) / 2;
     const CRect first(size.left, size.top, size.left + half, size.bottom);
     const CRect second(size.left + half, size.top, size.right, size.bottom);
-    if (first.pointInsideWithEdges(where)) {
-        setValue(-1.0f);
+    const bool back = first.pointInsideWithEdges(where); // the shared edge belongs to the first half
+    if (back || second.pointInsideWithEdges(where)) {
+        setValue(back ? -1.0f : 1.0f);
         doIdleStuff();
         if (loop.windowOpen())
-            presetListener->stepProgram(false);
-        setDirty(true);
-    } else if (second.pointInsideWithEdges(where)) {
-        setValue(1.0f);
-        doIdleStuff();
-        if (loop.windowOpen())
-            presetListener->stepProgram(true);
+            presetListener->stepProgram(!back);
         setDirty(true);
     }
     setValue(0.0f);
@@ -170,18 +149,13 @@ void CSaveLoadButton::draw(CDrawContext* context)
         source.v += static_cast<int>(heightOfOneImage);
     else if (v > 0.5f)
         source.v += 2 * static_cast<int>(heightOfOneImage);
-    if (background)
-        drawImage(background, context, size, source, transparencyEnabled);
+    drawBackgroundFrom(context, source);
     setDirty(false);
 }
 
 void CSaveLoadButton::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !parentFrame || !context || !presetListener)
-        return;
-    if (buttons == -1)
-        buttons = getMouseButtons();
-    if (!(buttons & kLButton))
+    if (!parentFrame || !context || !presetListener || !takesLeftClick(buttons))
         return;
     // Also keeps a second click from opening a second dialog while the first is open.
     CMouseLoop loop(this);
