@@ -856,8 +856,10 @@ SequenceOutcome CSession::run()
     // Hosts the plug-in must turn away: one older than VST 2 and one without a callback.
     if (random.chance(0.03)) {
         ++figures.calls;
-        if (entry(oldHostCallback))
+        if (AEffect* effect = entry(oldHostCallback)) {
             fault(figures.badAnswers, "VSTPluginMain created an effect for a host older than VST 2");
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        }
     }
     if (random.chance(0.01)) {
         ++figures.calls;

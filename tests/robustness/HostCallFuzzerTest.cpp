@@ -70,4 +70,20 @@ TEST(HostCallFuzzer, LibraryLoadsAndUnloadsRepeatedly)
     }
 }
 
+// The fuzzer itself: a plug-in with known faults must be caught on each of them.
+TEST(HostCallFuzzer, ReportsEveryKindOfFaultOfAFlawedPlugIn)
+{
+    CPluginLibrary library(MK_FLAWED_PLUGIN_PATH);
+    ASSERT_TRUE(library.isLoaded()) << library.getError();
+    CHostCallFuzzer fuzzer(library.getEntry(), false);
+    FuzzFigures figures;
+    for (uint64_t seed = 1; seed <= 300; ++seed)
+        fuzzer.runSequence(seed, figures);
+    EXPECT_GT(figures.bufferOverruns, 0u);
+    EXPECT_GT(figures.badAnswers, 0u);
+    EXPECT_GT(figures.nonFiniteAfterFinite, 0u);
+    EXPECT_GT(figures.outOfBound, 0u);
+    EXPECT_GT(figures.failedSequences, 0u);
+}
+
 }  // namespace
