@@ -1,7 +1,5 @@
 #include "platform/MemorySettingsStore.h"
 
-#include <cstring>
-
 namespace settings {
 
 namespace {
@@ -12,31 +10,14 @@ public:
 
     Status queryValue(const char* name, void* data, uint32_t* size, uint32_t* type) override
     {
-        if (!name || !size)
-            return kInvalidParameter;
-        auto found = values.find(name);
-        if (found == values.end())
-            return kNotFound;
-        const StoredValue& stored = found->second;
-        const uint32_t needed = (uint32_t)stored.data.size();
-        if (type)
-            *type = stored.type;
-        if (data && *size < needed) {
-            *size = needed;
-            return kMoreData;
-        }
-        if (data && needed)
-            memcpy(data, stored.data.data(), needed);
-        *size = needed;
-        return kOk;
+        return queryStoredValue(values, name, data, size, type);
     }
 
     Status setValue(const char* name, uint32_t type, const void* data, uint32_t size) override
     {
         if (!name || (size && !data))
             return kInvalidParameter;
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        values[name] = StoredValue{type, std::vector<uint8_t>(bytes, bytes + size)};
+        values[name] = makeStoredValue(type, data, size);
         return kOk;
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/SettingsStore.h"
+#include "platform/StoredValues.h"
 
 #include <map>
 #include <string>
@@ -11,15 +12,9 @@
 
 namespace settings {
 
-struct StoredValue {
-    uint32_t type = 0;
-    std::vector<uint8_t> data;
-    bool operator==(const StoredValue& other) const { return type == other.type && data == other.data; }
-};
-
 class MemorySettingsStore : public SettingsStore {
 public:
-    using Values = std::map<std::string, StoredValue>;
+    using Values = StoredValues;
 
     Status createKey(Scope scope, const char* path, KeyHandle* key) override;
     Status openKey(Scope scope, const char* path, KeyHandle* key) override;

@@ -1,5 +1,7 @@
 #include "platform/posix/FileSettingsStore.h"
 
+#include "platform/StoredValues.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +24,6 @@ constexpr const char* kEndMarker = "# end ";
 constexpr const char* kLockName = ".lock";
 constexpr size_t kMaxFileBytes = 1 << 20;  // far beyond any key this plug-in writes
 constexpr Status kWriteFault = 29;         // ERROR_WRITE_FAULT
-
-struct Value {
-    uint32_t type = 0;
-    std::vector<uint8_t> data;
-};
-using Values = std::map<std::string, Value>;
 
 Status statusFromErrno(int error)
 {
@@ -60,7 +56,7 @@ int hexDigit(char c)
     return -1;
 }
 
-std::string formatValues(const Values& values)
+std::string formatValues(const StoredValues& values)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string text = std::string(kHeader) + "\n";
@@ -76,7 +72,7 @@ std::string formatValues(const Values& values)
     return text;
 }
 
-bool parseValueLine(const std::string& line, Values* values)
+bool parseValueLine(const std::string& line, StoredValues* values)
 {
     const size_t firstTab = line.find('\t');
     const size_t secondTab = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
@@ -93,7 +89,7 @@ bool parseValueLine(const std::string& line, Values* values)
     const size_t hexLength = secondTab - firstTab - 1;
     if (hexLength % 2)
         return false;
-    Value value;
+    StoredValue value;
     value.type = (uint32_t)type;
     value.data.reserve(hexLength / 2);
     for (size_t i = firstTab + 1; i < secondTab; i += 2) {
@@ -107,7 +103,7 @@ bool parseValueLine(const std::string& line, Values* values)
     return true;
 }
 
-bool parseValues(const std::string& text, Values* values)
+bool parseValues(const std::string& text, StoredValues* values)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -124,7 +120,7 @@ bool parseValues(const std::string& text, Values* values)
     const std::string count = std::to_string(lines.size() - 2);
     if (last != kEndMarker + count)
         return false;
-    Values parsed;
+    StoredValues parsed;
     for (size_t i = 1; i + 1 < lines.size(); ++i)
         if (!parseValueLine(lines[i], &parsed))
             return false;
@@ -135,7 +131,7 @@ bool parseValues(const std::string& text, Values* values)
 }
 
 // Reads a key file. A missing, unreadable or damaged file gives a failure status.
-Status loadValues(const std::string& file, Values* values)
+Status loadValues(const std::string& file, StoredValues* values)
 {
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -222,13 +218,13 @@ private:
 };
 
 // Merges the changes into the file's current values and replaces the file in one rename.
-Status commitValues(const std::string& file, const Values& changes)
+Status commitValues(const std::string& file, const StoredValues& changes)
 {
     const std::string directory = directoryOf(file);
     DirectoryLock lock(directory);
     if (lock.status != kOk)
         return lock.status;
-    Values values;
+    StoredValues values;
     loadValues(file, &values);  // a damaged file is replaced by the new values alone
     for (const auto& [name, value] : changes)
         values[name] = value;
@@ -253,34 +249,18 @@ Status commitValues(const std::string& file, const Values& changes)
 
 class ReadKey : public SettingsKey {
 public:
-    explicit ReadKey(Values values) : values(std::move(values)) {}
+    explicit ReadKey(StoredValues values) : values(std::move(values)) {}
 
     Status queryValue(const char* name, void* data, uint32_t* size, uint32_t* type) override
     {
-        if (!name || !size)
-            return kInvalidParameter;
-        auto found = values.find(name);
-        if (found == values.end())
-            return kNotFound;
-        const Value& value = found->second;
-        const uint32_t needed = (uint32_t)value.data.size();
-        if (type)
-            *type = value.type;
-        if (data && *size < needed) {
-            *size = needed;
-            return kMoreData;
-        }
-        if (data && needed)
-            memcpy(data, value.data.data(), needed);
-        *size = needed;
-        return kOk;
+        return queryStoredValue(values, name, data, size, type);
     }
 
     Status setValue(const char*, uint32_t, const void*, uint32_t) override { return kAccessDenied; }
     Status close() override { return kOk; }
 
 private:
-    Values values;
+    StoredValues values;
 };
 
 class WriteKey : public SettingsKey {
@@ -295,8 +275,7 @@ public:
         // Names are kept on one line of the file.
         if (closed || !name || strpbrk(name, "\t\n") || (size && !data))
             return kInvalidParameter;
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        changes[name] = Value{type, std::vector<uint8_t>(bytes, bytes + size)};
+        changes[name] = makeStoredValue(type, data, size);
         return kOk;
     }
 
@@ -310,7 +289,7 @@ public:
 
 private:
     std::string file;
-    Values changes;
+    StoredValues changes;
     bool closed = false;
 };
 
@@ -371,7 +350,7 @@ Status FileSettingsStore::openKey(Scope scope, const char* path, KeyHandle* key)
     const std::string file = keyFile(scope, path);
     if (file.empty() || !key)
         return kInvalidParameter;
-    Values values;
+    StoredValues values;
     Status status = loadValues(file, &values);
     if (status == kOk)
         *key = std::make_unique<ReadKey>(std::move(values));
