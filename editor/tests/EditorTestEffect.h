@@ -4,8 +4,8 @@
 #pragma once
 
 #include "editor/ADEditor.h"
+#include "presets/tests/TestEffect.h"
 
-#include <string>
 #include <vector>
 
 struct EditorHostEvent {
@@ -29,11 +29,10 @@ inline VstIntPtr editorTestHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIn
     return 0;
 }
 
-class EditorTestEffect : public CPresetSystemEffect {
+class EditorTestEffect : public TestEffect {
 public:
-    EditorTestEffect() : CPresetSystemEffect(editorTestHost)
+    EditorTestEffect() : TestEffect(editorTestHost)
     {
-        setProgram(0);
         new ADEditor(this, [this] { return meterGain; });  // attaches itself; the base deletes it
     }
 
@@ -41,31 +40,17 @@ public:
     {
         if (index < 0 || index >= kProgramValueCount)
             return;
-        value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-        parameters[index].store(value, std::memory_order_relaxed);
-        CPresetSystemEffect::setParameter(index, value);
+        TestEffect::setParameter(index, value);
         if (ADEditor* e = adEditor())
-            e->setParameter(index, value);
-    }
-    float getParameter(VstInt32 index) override
-    {
-        return index >= 0 && index < kProgramValueCount ? parameters[index].load(std::memory_order_relaxed) : 0.0f;
+            e->setParameter(index, clampParameterValue(value));
     }
     void suspend() override
     {
         if (ADEditor* e = adEditor())
             e->clearMeter();
     }
-    void processReplacing(float**, float**, VstInt32) override {}
 
     ADEditor* adEditor() { return static_cast<ADEditor*>(getEditor()); }
-    std::string programName(int index)
-    {
-        char name[kProgramNameLength + 1];
-        programs[index].getName(name);
-        return name;
-    }
 
     double meterGain = 1.0;
-    std::atomic<float> parameters[kProgramValueCount] = {};
 };

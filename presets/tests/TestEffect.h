@@ -1,9 +1,10 @@
 // A minimal effect on the preset system: stores clamped parameters like the real effect
-// and records every host callback, in order.
+// and records every host callback, in order (or sends them to the host it is given).
 #pragma once
 
 #include "presets/CPresetSystemEffect.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -33,19 +34,19 @@ inline VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstInt
 
 class TestEffect : public CPresetSystemEffect {
 public:
-    TestEffect() : CPresetSystemEffect(recordingHost) { setProgram(0); }
+    explicit TestEffect(audioMasterCallback host = recordingHost) : CPresetSystemEffect(host) { setProgram(0); }
 
     void setParameter(VstInt32 index, float value) override
     {
         if (index < 0 || index >= kProgramValueCount)
             return;
         value = clampParameterValue(value);
-        parameters[index] = value;
+        parameters[index].store(value, std::memory_order_relaxed);
         CPresetSystemEffect::setParameter(index, value);
     }
     float getParameter(VstInt32 index) override
     {
-        return index >= 0 && index < kProgramValueCount ? parameters[index] : 0.0f;
+        return index >= 0 && index < kProgramValueCount ? parameters[index].load(std::memory_order_relaxed) : 0.0f;
     }
     void processReplacing(float**, float**, VstInt32) override {}
 
@@ -56,7 +57,8 @@ public:
         return name;
     }
 
-    float parameters[kProgramValueCount] = {};
+    // Written by the host's threads, read by the tests.
+    std::atomic<float> parameters[kProgramValueCount] = {};
 };
 
 // Records what the preset system tells the editor's preset bar.
