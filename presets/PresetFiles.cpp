@@ -17,8 +17,12 @@ bool hasFileId(const uint8_t* data)
 }
 
 // Checks the ID and the kind byte; `wrongKind` is the answer for a foreign kind.
-FileCheck checkHeader(const uint8_t* data, size_t available, uint8_t kind, FileCheck wrongKind)
+// The bytes that may be read: those both in memory and in the file. The header must be
+// ours and of `kind`.
+FileCheck checkHeader(const uint8_t* data, size_t dataSize, size_t fileSize, uint8_t kind, FileCheck wrongKind,
+                      size_t& available)
 {
+    available = data ? (dataSize < fileSize ? dataSize : fileSize) : 0;
     if (available < 4 || !hasFileId(data))
         return FileCheck::invalidFile;
     if (available < kFileHeaderSize)
@@ -95,8 +99,8 @@ const char* fileCheckMessage(FileCheck check)
 
 FileCheck decodePreset(const uint8_t* data, size_t dataSize, size_t fileSize, DecodedPreset& out)
 {
-    const size_t available = data ? (dataSize < fileSize ? dataSize : fileSize) : 0;
-    const FileCheck header = checkHeader(data, available, kPresetKind, FileCheck::notAPreset);
+    size_t available = 0;
+    const FileCheck header = checkHeader(data, dataSize, fileSize, kPresetKind, FileCheck::notAPreset, available);
     if (header != FileCheck::ok)
         return header;
     const uint8_t* record = data + kFileHeaderSize;
@@ -115,8 +119,8 @@ FileCheck decodePreset(const uint8_t* data, size_t dataSize, size_t fileSize, De
 
 FileCheck decodeBank(const uint8_t* data, size_t dataSize, size_t fileSize, DecodedBank& out)
 {
-    const size_t available = data ? (dataSize < fileSize ? dataSize : fileSize) : 0;
-    const FileCheck header = checkHeader(data, available, kBankKind, FileCheck::notABank);
+    size_t available = 0;
+    const FileCheck header = checkHeader(data, dataSize, fileSize, kBankKind, FileCheck::notABank, available);
     if (header != FileCheck::ok)
         return header;
     const uint8_t* body = data + kFileHeaderSize;
