@@ -2,7 +2,15 @@
 
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
-}
+
+// q shrinks toward 0 as the corner approaches half the rate: q (1 - (f / (edge rate))^power).
+struct QShrink {
+    double edge;
+    double power;
+};
+constexpr QShrink kHighPassShrink{0.5001, 6.0};
+constexpr QShrink kLowPassShrink{0.50001, 8.0};
+}  // namespace
 
 CFilterSection::CFilterSection(int32_t type, double frequency, double q) : type(type), frequency(frequency), q(q)
 {
@@ -15,31 +23,24 @@ void CFilterSection::design()
     if (frequency > 0.499 * sampleRate)
         frequency = 0.499 * sampleRate;
     const double w = opaque(kTwoPi * frequency / sampleRate);
-    if (type == kHighPass) {
-        // q shrinks toward 0 as the corner approaches half the rate.
-        const double qw = (1.0 - std::pow(frequency / (0.5001 * sampleRate), 6.0)) * q;
-        const double sinW = std::sin(w);
-        const double cosW = std::cos(w);
-        const double alpha = sinW / (2.0 * qw);
-        const double a0 = 1.0 + alpha;
-        a1 = -2.0 * cosW / a0;
-        a2 = (1.0 - alpha) / a0;
-        b0 = (1.0 + cosW) * 0.5 / a0;
-        b1 = -(1.0 + cosW) / a0;
-        b2 = (1.0 + cosW) * 0.5 / a0;
-    } else if (type == kLowPass) {
+    if (type != kHighPass && type != kLowPass)
+        return;
+    const bool highPass = type == kHighPass;
+    if (!highPass)
         offset = 1e-12;
-        const double qw = (1.0 - std::pow(frequency / (0.50001 * sampleRate), 8.0)) * q;
-        const double sinW = std::sin(w);
-        const double cosW = std::cos(w);
-        const double alpha = sinW / (2.0 * qw);
-        const double a0 = 1.0 + alpha;
-        a1 = -2.0 * cosW / a0;
-        a2 = (1.0 - alpha) / a0;
-        b0 = (1.0 - cosW) * 0.5 / a0;
-        b1 = (1.0 - cosW) / a0;
-        b2 = (1.0 - cosW) * 0.5 / a0;
-    }
+    const QShrink shrink = highPass ? kHighPassShrink : kLowPassShrink;
+    const double qw = (1.0 - std::pow(frequency / (shrink.edge * sampleRate), shrink.power)) * q;
+    const double sinW = std::sin(w);
+    const double cosW = std::cos(w);
+    const double alpha = sinW / (2.0 * qw);
+    const double a0 = 1.0 + alpha;
+    // Numerator 1 + cos w (b1 negative) for the high-pass, 1 - cos w for the low-pass.
+    const double n = highPass ? 1.0 + cosW : 1.0 - cosW;
+    a1 = -2.0 * cosW / a0;
+    a2 = (1.0 - alpha) / a0;
+    b0 = n * 0.5 / a0;
+    b1 = (highPass ? -n : n) / a0;
+    b2 = n * 0.5 / a0;
 }
 
 void CFilterSection::retuneLowPass(double newFrequency)
