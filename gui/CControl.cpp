@@ -62,9 +62,14 @@ bool CControl::checkDefaultValue(CDrawContext* context, long button)
     return true;
 }
 
-bool CControl::modifierClickTaken(CDrawContext* context, long buttons)
+bool CControl::takesClick(CDrawContext* context, long& buttons)
 {
-    return (buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0;
+    if (!mouseEnabled)
+        return false;
+    buttons = readMouseButtons(buttons);
+    if ((buttons & kModifierFlags) && listener && listener->controlModifierClicked(context, this, buttons) != 0)
+        return false;
+    return (buttons & kLButton) != 0;
 }
 
 bool CControl::isTypeOf(const char* type) const

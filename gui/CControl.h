@@ -63,12 +63,28 @@ public:
 
     // Ctrl+left click: sets the default value, reports it, and returns true.
     virtual bool checkDefaultValue(CDrawContext* context, long button);
-    // A click with a modifier that the listener swallowed (controlModifierClicked).
-    bool modifierClickTaken(CDrawContext* context, long buttons);
+    // Whether a mouse handler of a control with a listener for modifier clicks goes on: the
+    // mouse is enabled, the listener did not swallow a click with a modifier
+    // (controlModifierClicked), and the left button is down (buttons -1: read them now).
+    bool takesClick(CDrawContext* context, long& buttons);
 
     bool isTypeOf(const char* type) const override;
 
 protected:
+    // Follows a drag until the left button is let go or the window closes: `step(now)`
+    // sets the value for each cursor position, and every change is reported.
+    template <typename Step>
+    void followDrag(CDrawContext* context, const CPoint& where, CMouseLoop& loop, Step step)
+    {
+        CPoint now = where;
+        do {
+            const float before = getValue();
+            step(now);
+            if (getValue() != before && listener)
+                listener->valueChanged(context, this);
+        } while (loop.next(context, now));
+    }
+
     CControlListener* listener;
     long tag;
     float oldValue = 1.0f;

@@ -75,16 +75,11 @@ void CKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
     const float entry = getValue();
     const CPoint down = where;
     beginEdit();
-    CPoint now = where;
-    do {
-        const long state = getMouseButtons();
-        const float range = (state & kShift) ? 800.0f : 200.0f;
-        const float before = getValue();
+    followDrag(context, where, loop, [&](const CPoint& now) {
+        const float range = (getMouseButtons() & kShift) ? 800.0f : 200.0f;
         setValue(entry + (vmax - vmin) * static_cast<float>(down.v - now.v) / range);
         bounceValue();
-        if (getValue() != before && listener)
-            listener->valueChanged(context, this);
-    } while (loop.next(context, now));
+    });
     endEdit();
 }
 
@@ -171,12 +166,7 @@ bool CSplashScreen::hitTest(const CPoint& where, long buttons)
 void CSplashScreen::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
     (void)where;
-    if (!mouseEnabled)
-        return;
-    buttons = readMouseButtons(buttons);
-    if (modifierClickTaken(context, buttons))
-        return;
-    if (!(buttons & kLButton))
+    if (!takesClick(context, buttons))
         return;
     setValue(getValue() == 0.0f ? 1.0f : 0.0f);
     if (getValue() != 0.0f && parentFrame)
@@ -292,14 +282,10 @@ void CHorizontalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons
     const float span = static_cast<float>(std::max(iMaxPositions - 1, 1L));
     const int step = std::max(size.width() / static_cast<int>(iMaxPositions), 1);
     beginEdit();
-    CPoint now = where;
-    do {
+    followDrag(context, where, loop, [&](const CPoint& now) {
         const long position = std::clamp(static_cast<long>((now.h - size.left) / step), 0L, iMaxPositions - 1);
-        const float before = getValue();
         setValue(iMaxPositions > 1 ? static_cast<float>(position) / span : 0.0f);
-        if (getValue() != before && listener)
-            listener->valueChanged(context, this);
-    } while (loop.next(context, now));
+    });
     endEdit();
 }
 
@@ -432,13 +418,7 @@ void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
         return;
     context = loop.drawContext(context);
     beginEdit();
-    CPoint now = where;
-    do {
-        const float before = getValue();
-        setValue(size.pointInside(now) ? 1.0f : 0.0f);
-        if (getValue() != before && listener)
-            listener->valueChanged(context, this);
-    } while (loop.next(context, now));
+    followDrag(context, where, loop, [&](const CPoint& now) { setValue(size.pointInside(now) ? 1.0f : 0.0f); });
     if (getValue() > 0.5f) {
         setValue(0.0f);
         if (loop.windowOpen() && listener)
@@ -503,12 +483,7 @@ void CTextEdit::draw(CDrawContext* context)
 
 void CTextEdit::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readMouseButtons(buttons);
-    if (modifierClickTaken(context, buttons))
-        return;
-    if (!(buttons & kLButton) || !parentFrame)
+    if (!takesClick(context, buttons) || !parentFrame)
         return;
     parentFrame->setFocusView(this);
 }
@@ -699,12 +674,7 @@ void COptionMenu::draw(CDrawContext* context)
 
 void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled || !parentFrame || !parentFrame->getPlatformWindow())
-        return;
-    buttons = readMouseButtons(buttons);
-    if (modifierClickTaken(context, buttons))
-        return;
-    if (!(buttons & kLButton) || entries.empty())
+    if (!parentFrame || !parentFrame->getPlatformWindow() || !takesClick(context, buttons) || entries.empty())
         return;
     std::vector<guiPlatform::MenuItem> items;
     for (long i = 0; i < getNbEntries(); ++i) {

@@ -18,12 +18,7 @@ void CAbout::draw(CDrawContext*) {}
 
 void CAbout::mouse(CDrawContext* context, CPoint&, long buttons)
 {
-    if (!mouseEnabled)
-        return;
-    buttons = readMouseButtons(buttons);
-    if (modifierClickTaken(context, buttons))
-        return;
-    if (!(buttons & kLButton))
+    if (!takesClick(context, buttons))
         return;
     setValue(getValue() == 0.0f ? 1.0f : 0.0f);
     if (getValue() == 0.0f)
