@@ -36,15 +36,18 @@ await() {
   fail "timed out waiting for '$1'"
 }
 
-# Waits until the last cursor position the program logged is ($1, $2).
-await_position() {
+# Waits until the last log line that starts with the word $1 is "$1 $2"; $3 says what for.
+await_last() {
   local i
   for i in $(seq 1 200); do
-    [ "$(grep '^pos ' "$log" 2>/dev/null | tail -n 1)" = "pos $1 $2" ] && return 0
+    [ "$(grep "^$1 " "$log" 2>/dev/null | tail -n 1)" = "$1 $2" ] && return 0
     sleep 0.05
   done
-  fail "timed out waiting for the program to see the cursor at ($1, $2)"
+  fail "timed out waiting for $3"
 }
+
+# Waits until the last cursor position the program logged is ($1, $2).
+await_position() { await_last pos "$1 $2" "the program to see the cursor at ($1, $2)"; }
 
 for i in $(seq 1 300); do
   grep -q "^origin " "$log" 2>/dev/null && break
@@ -53,14 +56,7 @@ done
 read -r _ ox oy < <(grep "^origin " "$log") || fail "the program did not open its window"
 
 # Waits until the last button state the program logged is $1 (kLButton 1, kShift 8, ...).
-await_buttons() {
-  local i
-  for i in $(seq 1 200); do
-    [ "$(grep '^buttons ' "$log" 2>/dev/null | tail -n 1)" = "buttons $1" ] && return 0
-    sleep 0.05
-  done
-  fail "timed out waiting for the program to see buttons $1"
-}
+await_buttons() { await_last buttons "$1" "the program to see buttons $1"; }
 
 # Value of the knob at the end of gesture $1, checked against $2 within 0.001.
 expect_gesture() {
