@@ -44,17 +44,20 @@ bool sectionIsFinite(const CFilterSection& s)
 // divided by the release scale) and the opto cell's retuning angle, limited as in
 // retunedLowPass.
 template <typename V>
-inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRate)
+inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRate, double releaseScale)
 {
     const V drive = loadLanes<V>(c.drive + i);
     storeLanes(c.inverseDrive + i, V(1.0 / drive));
     const V pf = loadLanes<V>(c.fastPower + i);
     const V ps = loadLanes<V>(c.slowPower + i);
     const V f = 0.2 * pf / ps;
-    const V fc = (4.0 * f / (f + 1.0) + 0.1) * 0.7 / loadLanes<V>(c.releaseScale + i);
+    const V fc = (4.0 * f / (f + 1.0) + 0.1) * 0.7 / releaseScale;
     storeLanes(c.cutoff + i, fc);
     const double top = 0.499 * sampleRate;
-    const V g = fc < 0.001 ? splat<V>(0.001) : (fc > top ? splat<V>(top) : fc);
+    // fc < 0.001 ? 0.001 : (fc > top ? top : fc) as the minimum and the maximum instructions
+    // take it (their operand order keeps a NaN).
+    const V below = splat<V>(top) < fc ? splat<V>(top) : fc;
+    const V g = splat<V>(0.001) > below ? splat<V>(0.001) : below;
     storeLanes(c.angle + i, V(6.283185307179586 * g / sampleRate));
 }
 
@@ -176,7 +179,7 @@ void CCompressorEngine::processOff(const Sample* in1, const Sample* in2, Sample*
         const Sample u2 = in2[i];
         out1[i] = u1;
         out2[i] = u2;
-        meterGain.store(meter.tick(1.0), kRelaxed);
+        meterGain.store(meter.step(1.0), kRelaxed);
     }
     meterGainFilter = meter;
 }
@@ -184,13 +187,34 @@ void CCompressorEngine::processOff(const Sample* in1, const Sample* in2, Sample*
 template <typename Sample>
 void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
 {
+    // The engine values are taken once per block: a change from the host lands at the next block.
     int32_t curve = curveIndex.load(kRelaxed);
     if (curve != limitedCurveIndex(curve)) {
         curve = limitedCurveIndex(curve);
         curveIndex.store(curve, kRelaxed);
     }
-    const double ceiling = kValveCeiling[curve];
+    const bool valve = processMode.load(kRelaxed) == kValve;
+    using Kernel = void (CCompressorEngine::*)(const Sample*, const Sample*, Sample*, Sample*, int32_t);
+    static constexpr Kernel kKernels[kNumCurves][2] = {
+        {&CCompressorEngine::processCurve<Sample, 0, false>, &CCompressorEngine::processCurve<Sample, 0, true>},
+        {&CCompressorEngine::processCurve<Sample, 1, false>, &CCompressorEngine::processCurve<Sample, 1, true>},
+        {&CCompressorEngine::processCurve<Sample, 2, false>, &CCompressorEngine::processCurve<Sample, 2, true>},
+        {&CCompressorEngine::processCurve<Sample, 3, false>, &CCompressorEngine::processCurve<Sample, 3, true>},
+        {&CCompressorEngine::processCurve<Sample, 4, false>, &CCompressorEngine::processCurve<Sample, 4, true>},
+        {&CCompressorEngine::processCurve<Sample, 5, false>, &CCompressorEngine::processCurve<Sample, 5, true>},
+        {&CCompressorEngine::processCurve<Sample, 6, false>, &CCompressorEngine::processCurve<Sample, 6, true>},
+    };
+    (this->*kKernels[curve][valve ? 1 : 0])(in1, in2, out1, out2, frames);
+}
+
+template <typename Sample, int32_t Curve, bool Valve>
+void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
+{
+    const double ceiling = kValveCeiling[Curve];
     const double inverseCeiling = 1.0 / ceiling;
+    const double driveGoal = driveTarget.load(kRelaxed);
+    const double outputGainGoal = outputGainTarget.load(kRelaxed);
+    const double release = releaseScale.load(kRelaxed);
 
     // The model's state lives in locals for the block.
     double drive = driveSmoothed;
@@ -201,6 +225,7 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
     // The two side-chain high-passes, and the two power averages, step in pairs.
     CFilterSectionPair sideChain(sideChainFilter1, sideChainFilter2);
     CFilterSectionPair powerAverages(fastPowerFilter, slowPowerFilter);
+    // The opto cell and the meter smoother are low-passes (never pass-through).
     CFilterSection optoCell = optoFilter;
     CFilterSection meter = meterGainFilter;
     const double optoRate = optoCell.sampleRate;
@@ -220,11 +245,10 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
         // Glides, dither, drive, side chain, linked power and its two averages.
         for (int32_t i = 0; i < n; ++i) {
             glideOffset = -glideOffset;
-            outputGain = (outputGainTarget.load(kRelaxed) - outputGain) * kGlide + glideOffset + outputGain;
-            drive = (driveTarget.load(kRelaxed) - drive) * kGlide + glideOffset + drive;
+            outputGain = (outputGainGoal - outputGain) * kGlide + glideOffset + outputGain;
+            drive = (driveGoal - drive) * kGlide + glideOffset + drive;
             c.drive[i] = drive;
             c.outputGain[i] = outputGain;
-            c.releaseScale[i] = releaseScale.load(kRelaxed);
             n1 = advanceNoise1(n1);
             n2 = advanceNoise2(n2);
             n3 = advanceNoise3(n3);
@@ -249,9 +273,9 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
         // Inverse drive, release cutoff and the opto cell's corner as an angle.
         const int32_t pairs = n & ~1;
         for (int32_t i = 0; i < pairs; i += 2)
-            cutoffStage<Pair>(c, i, optoRate);
+            cutoffStage<Pair>(c, i, optoRate, release);
         if (pairs < n)
-            cutoffStage<double>(c, pairs, optoRate);
+            cutoffStage<double>(c, pairs, optoRate, release);
         for (int32_t i = 0; i < n; ++i) {
             const double w = opaque(c.angle[i]);
             c.sine[i] = std::sin(w);
@@ -273,46 +297,41 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
             optoCell.b2 = c.optoB0[i];
             const double p = c.power[i];
             if (p > opto) {
-                optoCell.tickHeld4(p);
-                optoCell.tickHeld4(p);
-                optoCell.tick(p);
-                opto = optoCell.tick(p);
+                optoCell.stepHeld4(p);
+                optoCell.stepHeld4(p);
+                optoCell.step(p);
+                opto = optoCell.step(p);
             } else {
-                opto = optoCell.tick(p);
+                opto = optoCell.step(p);
             }
             if (opto < kOptoFloor)
                 opto = kOptoFloor;
 
             c.level[i] = opto;
         }
-        // Gain from the curve, two frames at a time while both read the same curve.
+        // Gain from the curve, two frames at a time.
         for (int32_t i = 0; i < pairs; i += 2) {
-            const int32_t curve0 = curveIndex.load(kRelaxed);
-            const int32_t curve1 = curveIndex.load(kRelaxed);
-            if (curve0 == curve1) {
-                const Pair x = __builtin_ia32_sqrtpd(loadLanes<Pair>(c.level + i));
-                storeLanes(c.gain + i, gainCurveLanes(curve0, x));
-            } else {
-                c.gain[i] = gainCurve(curve0, std::sqrt(c.level[i]));
-                c.gain[i + 1] = gainCurve(curve1, std::sqrt(c.level[i + 1]));
-            }
+            const Pair x = __builtin_ia32_sqrtpd(loadLanes<Pair>(c.level + i));
+            storeLanes(c.gain + i, gainCurveLanes(Curve, x));
         }
         if (pairs < n)
-            c.gain[pairs] = gainCurve(curveIndex.load(kRelaxed), std::sqrt(opaque(c.level[pairs])));
+            c.gain[pairs] = gainCurve(Curve, std::sqrt(opaque(c.level[pairs])));
 
-        // Meter, gain, valve and output; the two channels side by side.
+        // Meter, gain, valve and output.
         Sample* w1 = out1 + start;
         Sample* w2 = out2 + start;
         for (int32_t i = 0; i < n; ++i) {
             const double g = c.gain[i];
-            const double m = meter.tick(g);
+            const double m = meter.step(g);
             meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
-            Pair y = g * makePair(c.driven1[i], c.driven2[i]);
-            if (processMode.load(kRelaxed) == kValve)
-                y = makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
-            const Pair w = y * c.inverseDrive[i] * c.outputGain[i];
-            w1[i] = static_cast<Sample>(w[0]);
-            w2[i] = static_cast<Sample>(w[1]);
+            double y1 = g * c.driven1[i];
+            double y2 = g * c.driven2[i];
+            if (Valve) {
+                y1 = valveShape(y1, ceiling, inverseCeiling);
+                y2 = valveShape(y2, ceiling, inverseCeiling);
+            }
+            w1[i] = static_cast<Sample>(y1 * c.inverseDrive[i] * c.outputGain[i]);
+            w2[i] = static_cast<Sample>(y2 * c.inverseDrive[i] * c.outputGain[i]);
         }
     }
 

@@ -72,6 +72,8 @@ private:
     void processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     template <typename Sample>
     void processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    template <typename Sample, int32_t Curve, bool Valve>
+    void processCurve(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     // Sets the meter smoother's state to its rest at gain 1 (the audio is not affected).
     void primeMeterAtRest();
     // True when every value the model carries from block to block is finite.
@@ -82,7 +84,6 @@ public:
     struct Chunk {
         double drive[kChunkFrames];
         double outputGain[kChunkFrames];
-        double releaseScale[kChunkFrames];
         double driven1[kChunkFrames];
         double driven2[kChunkFrames];
         double power[kChunkFrames];

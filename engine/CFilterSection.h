@@ -51,9 +51,12 @@ public:
     // limited to 0.001 Hz .. 0.499 of the rate and the unshrunk q. Keeps state and offset.
     void retuneLowPass(double newFrequency);
     // One step.
-    inline double tick(double x);
+    double tick(double x);
     // Four steps with the input held at x and one flip of the offset.
-    inline double tickHeld4(double x);
+    double tickHeld4(double x);
+    // tick and tickHeld4 of a section that is known not to be pass-through (the block kernel's).
+    double step(double x);
+    double stepHeld4(double x);
     void clearState();
 
     // Fields in this order; the engine writes sampleRate, frequency and q, then calls design.
@@ -76,10 +79,18 @@ inline double filterStep(double b0, double b1, double b2, double a1, double a2, 
     return b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 }
 
-inline double CFilterSection::tick(double x)
+__attribute__((always_inline)) inline double CFilterSection::tick(double x)
 {
-    if (type == kPassThrough)
-        return x;
+    return type == kPassThrough ? x : step(x);
+}
+
+__attribute__((always_inline)) inline double CFilterSection::tickHeld4(double x)
+{
+    return type == kPassThrough ? x : stepHeld4(x);
+}
+
+__attribute__((always_inline)) inline double CFilterSection::step(double x)
+{
     offset = -offset;
     const double xs = x + offset;
     const double y = filterStep(b0, b1, b2, a1, a2, xs, x1, x2, y1, y2);
@@ -92,10 +103,8 @@ inline double CFilterSection::tick(double x)
     return y;
 }
 
-inline double CFilterSection::tickHeld4(double x)
+__attribute__((always_inline)) inline double CFilterSection::stepHeld4(double x)
 {
-    if (type == kPassThrough)
-        return x;
     offset = -offset;
     const double xs = x + offset;
     const double s1 = filterStep(b0, b1, b2, a1, a2, xs, x1, x2, y1, y2);

@@ -26,8 +26,14 @@ __attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
     const auto big = t > kTan3PiOver8;  // atan(t) = pi/2 + atan(-1/t)
     const auto mid = t > 0.66;          // atan(t) = pi/4 + atan((t - 1) / (t + 1))
     const V one = splat<V>(1.0);
-    const V r = (big ? -one : (mid ? t - 1.0 : t)) / (big ? t : (mid ? t + 1.0 : one));
-    const V base = big ? splat<V>(kPiOver2) : (mid ? splat<V>(kPiOver4) : V{});
+    // Where mid holds, t - 1 and t + 1; elsewhere t - 0 = t and 0 + 1 = 1 (exact). big implies
+    // mid, so the base is pi/4 + pi/4 = pi/2 there (doubling is exact).
+    const V midNumerator = t - onlyWhere(mid, one);
+    const V midDenominator = onlyWhere(mid, t) + one;
+    const V r = (big ? -one : midNumerator) / (big ? t : midDenominator);
+    const V quarter = splat<V>(kPiOver4);
+    static_assert(kPiOver4 + kPiOver4 == kPiOver2, "the base of big arguments");
+    const V base = onlyWhere(mid, quarter) + onlyWhere(big, quarter);
     // atan(r) = r + r z P(z) / Q(z) with z = r^2, |r| <= 0.66
     const V z = r * r;
     const V p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -

@@ -28,6 +28,12 @@ inline void storeLanes(double* p, V v)
     std::memcpy(p, &v, sizeof v);
 }
 
+// v in the lanes where the condition holds, +0 elsewhere.
+inline Pair onlyWhere(decltype(Pair{} < Pair{}) condition, Pair v)
+{
+    return reinterpret_cast<Pair>(condition & reinterpret_cast<decltype(condition)>(v));
+}
+
 // True when the condition holds in any lane.
 inline bool anyLane(bool condition) { return condition; }
 inline bool anyLane(decltype(Pair{} < Pair{}) condition) { return (condition[0] | condition[1]) != 0; }
