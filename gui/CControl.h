@@ -85,6 +85,24 @@ protected:
         } while (loop.next(context, now));
     }
 
+    // The whole gesture of a left click that drags a value: Ctrl+click restores the
+    // default; otherwise the drag is followed (followDrag) between beginEdit and endEdit.
+    template <typename Step>
+    void dragGesture(CDrawContext* context, const CPoint& where, long buttons, Step step)
+    {
+        if (!takesLeftClick(buttons))
+            return;
+        if (checkDefaultValue(context, buttons))
+            return;
+        CMouseLoop loop(this);
+        if (!loop.started())
+            return;
+        context = loop.drawContext(context);
+        beginEdit();
+        followDrag(context, where, loop, step);
+        endEdit();
+    }
+
     CControlListener* listener;
     long tag;
     float oldValue = 1.0f;

@@ -63,24 +63,14 @@ void CKnob::draw(CDrawContext* context)
 
 void CKnob::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!takesLeftClick(buttons))
-        return;
-    if (checkDefaultValue(context, buttons))
-        return;
-    CMouseLoop loop(this);
-    if (!loop.started())
-        return;
-    context = loop.drawContext(context);
     // Linear: 200 pixels up cover the range (four times as many with Shift).
     const float entry = getValue();
     const CPoint down = where;
-    beginEdit();
-    followDrag(context, where, loop, [&](const CPoint& now) {
+    dragGesture(context, where, buttons, [&](const CPoint& now) {
         const float range = (getMouseButtons() & kShift) ? 800.0f : 200.0f;
         setValue(entry + (vmax - vmin) * static_cast<float>(down.v - now.v) / range);
         bounceValue();
     });
-    endEdit();
 }
 
 void CKnob::stepValue(float step, bool fine)
@@ -271,22 +261,12 @@ void CHorizontalSwitch::draw(CDrawContext* context)
 
 void CHorizontalSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
-    if (!takesLeftClick(buttons))
-        return;
-    if (checkDefaultValue(context, buttons))
-        return;
-    CMouseLoop loop(this);
-    if (!loop.started())
-        return;
-    context = loop.drawContext(context);
     const float span = static_cast<float>(std::max(iMaxPositions - 1, 1L));
     const int step = std::max(size.width() / static_cast<int>(iMaxPositions), 1);
-    beginEdit();
-    followDrag(context, where, loop, [&](const CPoint& now) {
+    dragGesture(context, where, buttons, [&](const CPoint& now) {
         const long position = std::clamp(static_cast<long>((now.h - size.left) / step), 0L, iMaxPositions - 1);
         setValue(iMaxPositions > 1 ? static_cast<float>(position) / span : 0.0f);
     });
-    endEdit();
 }
 
 bool CHorizontalSwitch::isTypeOf(const char* type) const
