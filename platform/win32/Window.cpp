@@ -367,14 +367,7 @@ private:
             GetWindowTextA(field, &text[0], length + 1);
             text.resize(static_cast<size_t>(length));
         }
-        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(field, kEditOldProcProperty)));
-        RemovePropA(field, kEditOldProcProperty);
-        DestroyWindow(field);
-        releaseEditResources();
-        auto done = std::move(editDone);
-        editDone = nullptr;
-        if (done)
-            done(committed, text);
+        closeEditField(field, committed, text);
     }
 
     void cancelEdit()
@@ -383,6 +376,12 @@ private:
             return;
         HWND field = edit;
         edit = nullptr;
+        closeEditField(field, false, std::string());
+    }
+
+    // Gives the field its own procedure back, destroys it and reports the result.
+    void closeEditField(HWND field, bool committed, const std::string& text)
+    {
         SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(field, kEditOldProcProperty)));
         RemovePropA(field, kEditOldProcProperty);
         DestroyWindow(field);
@@ -390,7 +389,7 @@ private:
         auto done = std::move(editDone);
         editDone = nullptr;
         if (done)
-            done(false, std::string());
+            done(committed, text);
     }
 
     void releaseEditResources()
