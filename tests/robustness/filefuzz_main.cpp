@@ -4,6 +4,7 @@
 //   mk_filefuzz --dump N FILE                       writes the mutated file of seed N, to inspect or replay
 // Each file goes to the bank loader or the preset loader. Workers are forked, so a crash or a
 // sanitizer report is counted with the seed of the file that caused it.
+#include "tests/robustness/ForkedWorkers.h"
 #include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/PresetFileFuzzer.h"
 #include "tests/robustness/ScratchConfig.h"
@@ -106,55 +107,24 @@ int main(int argc, char** argv)
     if (shared == MAP_FAILED)
         return 2;
     new (shared) SharedState();
-    fflush(nullptr);
 
     const uint64_t end = first + files;
     uint64_t crashes = 0, sanitizerReports = 0;
-    std::vector<pid_t> workers((size_t)jobs, -1);
-    auto spawn = [&](int worker, uint64_t start) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            runWorker(start, end, jobs, worker, shared);
-            fflush(nullptr);
-            exit(0);  // exit, not _exit: LeakSanitizer checks at exit
-        }
-        workers[(size_t)worker] = pid;
-    };
-    for (int w = 0; w < jobs; ++w)
-        spawn(w, first);
-    int running = jobs;
-    while (running > 0) {
-        int status = 0;
-        pid_t pid = wait(&status);
-        if (pid < 0)
-            break;
-        int worker = -1;
-        for (int w = 0; w < jobs; ++w)
-            if (workers[(size_t)w] == pid)
-                worker = w;
-        if (worker < 0)
-            continue;
-        --running;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            continue;
-        const uint64_t seed = shared->currentSeed[worker];
-        ++(WIFSIGNALED(status) ? crashes : sanitizerReports);
-        fprintf(stderr, "WORKER ENDED at seed %" PRIu64 "; inspect with: %s --dump %" PRIu64 " FILE\n", seed, argv[0],
-                seed);
-        shared->figures[worker].files += 1;
-        // Go on with the rest of the stripe (seeds of this worker after the broken one).
-        const uint64_t next = seed + (uint64_t)jobs;
-        if (next < end) {
-            pid_t child = fork();
-            if (child == 0) {
-                runWorker(next - (uint64_t)worker, end, jobs, worker, shared);
-                fflush(nullptr);
-                exit(0);
-            }
-            workers[(size_t)worker] = child;
-            ++running;
-        }
-    }
+    runForkedWorkers(
+        jobs, [&](int) { return first; },
+        [&](int worker, uint64_t start) { runWorker(start, end, jobs, worker, shared); },
+        [&](int worker, int status) -> std::optional<uint64_t> {
+            const uint64_t seed = shared->currentSeed[worker];
+            ++(WIFSIGNALED(status) ? crashes : sanitizerReports);
+            fprintf(stderr, "WORKER ENDED at seed %" PRIu64 "; inspect with: %s --dump %" PRIu64 " FILE\n", seed,
+                    argv[0], seed);
+            shared->figures[worker].files += 1;
+            // Go on with the rest of the stripe (seeds of this worker after the broken one).
+            const uint64_t next = seed + (uint64_t)jobs;
+            if (next < end)
+                return next - (uint64_t)worker;
+            return std::nullopt;
+        });
 
     FileFuzzFigures total;
     for (int w = 0; w < jobs; ++w)

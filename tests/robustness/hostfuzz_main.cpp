@@ -3,6 +3,7 @@
 //   mk_hostfuzz [--plugin PATH] --seed N                                      replay one sequence with a trace
 // Workers are forked so that a crash or a sanitizer report ends one worker, is counted with the
 // seed that caused it, and the run goes on with the next seed.
+#include "tests/robustness/ForkedWorkers.h"
 #include "tests/robustness/HostCallFuzzer.h"
 #include "tests/robustness/ScratchConfig.h"
 
@@ -115,57 +116,31 @@ int main(int argc, char** argv)
         return 2;
     }
     new (shared) SharedState();
-    fflush(nullptr);
 
     uint64_t crashes = 0, sanitizerReports = 0;
     std::vector<uint64_t> brokenSeeds;
-    std::vector<pid_t> workers((size_t)options.jobs, -1);
-    auto spawn = [&](int worker, uint64_t start) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            runWorker(library.getEntry(), options, shared, worker, start);
-            fflush(nullptr);
-            exit(0);  // exit, not _exit: LeakSanitizer checks at exit
-        }
-        workers[(size_t)worker] = pid;
-    };
-    for (int w = 0; w < options.jobs; ++w)
-        spawn(w, options.firstSeed + (uint64_t)w);
-
-    int running = options.jobs;
-    while (running > 0) {
-        int status = 0;
-        pid_t pid = wait(&status);
-        if (pid < 0)
-            break;
-        int worker = -1;
-        for (int w = 0; w < options.jobs; ++w)
-            if (workers[(size_t)w] == pid)
-                worker = w;
-        if (worker < 0)
-            continue;
-        --running;
-        workers[(size_t)worker] = -1;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            continue;
-        const uint64_t seed = shared->currentSeed[worker];
-        if (WIFSIGNALED(status))
-            ++crashes;
-        else
-            ++sanitizerReports;
-        if (brokenSeeds.size() < kMaxReportedSeeds)
-            brokenSeeds.push_back(seed);
-        fprintf(stderr, "WORKER ENDED seed %" PRIu64 " (%s %d); replay: %s --plugin %s --seed %" PRIu64 "\n", seed,
-                WIFSIGNALED(status) ? "signal" : "exit code",
-                WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), argv[0], options.plugin.c_str(), seed);
-        // The sequence that ended the worker counts as run; go on with the next seed of its stripe.
-        shared->figures[worker].sequences += 1;
-        shared->figures[worker].failedSequences += 1;
-        if (seed + (uint64_t)options.jobs < options.firstSeed + options.sequences) {
-            spawn(worker, seed + (uint64_t)options.jobs);
-            ++running;
-        }
-    }
+    runForkedWorkers(
+        options.jobs, [&](int worker) { return options.firstSeed + (uint64_t)worker; },
+        [&](int worker, uint64_t start) { runWorker(library.getEntry(), options, shared, worker, start); },
+        [&](int worker, int status) -> std::optional<uint64_t> {
+            const uint64_t seed = shared->currentSeed[worker];
+            if (WIFSIGNALED(status))
+                ++crashes;
+            else
+                ++sanitizerReports;
+            if (brokenSeeds.size() < kMaxReportedSeeds)
+                brokenSeeds.push_back(seed);
+            fprintf(stderr, "WORKER ENDED seed %" PRIu64 " (%s %d); replay: %s --plugin %s --seed %" PRIu64 "\n",
+                    seed, WIFSIGNALED(status) ? "signal" : "exit code",
+                    WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), argv[0], options.plugin.c_str(),
+                    seed);
+            // The sequence that ended the worker counts as run; go on with the next seed of its stripe.
+            shared->figures[worker].sequences += 1;
+            shared->figures[worker].failedSequences += 1;
+            if (seed + (uint64_t)options.jobs < options.firstSeed + options.sequences)
+                return seed + (uint64_t)options.jobs;
+            return std::nullopt;
+        });
 
     FuzzFigures total;
     for (int w = 0; w < options.jobs; ++w)
