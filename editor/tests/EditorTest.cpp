@@ -89,7 +89,7 @@ TEST_F(EditorTest, ProcessSwitchShowsValveLeftClearMiddleOffRight)
     EXPECT_EQ(effect->getParameter(kProcessTag), 1.0f);
     bool automated = false;
     for (const EditorHostEvent& event : editorHostEvents())
-        automated |= event.opcode == audioMasterAutomate && event.index == kProcessTag && event.value == 1.0f;
+        automated |= event.opcode == audioMasterAutomate && event.index == kProcessTag && event.opt == 1.0f;
     EXPECT_TRUE(automated);
 }
 

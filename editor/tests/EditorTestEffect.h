@@ -8,17 +8,9 @@
 
 #include <vector>
 
-struct EditorHostEvent {
-    VstInt32 opcode;
-    VstInt32 index;
-    float value;
-};
-
-inline std::vector<EditorHostEvent>& editorHostEvents()
-{
-    static std::vector<EditorHostEvent> events;
-    return events;
-}
+// What the editor sent to the host: automation and the edit brackets, in order.
+using EditorHostEvent = HostCall;
+inline std::vector<EditorHostEvent>& editorHostEvents() { return hostCalls(); }
 
 inline VstIntPtr editorTestHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
 {

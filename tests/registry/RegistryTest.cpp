@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "presets/MemorySlots.h"
 #include "presets/tests/RecordingEffect.h"
+#include "presets/tests/TestEffect.h"
 #include "prefs/MeterPreferences.h"
 #include "shell/AutoComp.h"
 
@@ -111,25 +112,6 @@ std::vector<float> valuesFrom(float first)
     return values;
 }
 
-struct HostMessage {
-    VstInt32 opcode;
-    VstInt32 index;
-    float opt;
-    bool operator==(const HostMessage& other) const
-    {
-        return opcode == other.opcode && index == other.index && opt == other.opt;
-    }
-};
-std::vector<HostMessage> hostMessages;
-
-VstIntPtr VSTCALLBACK host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
-{
-    if (opcode == audioMasterVersion)
-        return 2400;
-    hostMessages.push_back({opcode, index, opt});
-    return 0;
-}
-
 // The Windows path of the plug-in library built next to this test.
 std::string pluginPath()
 {
@@ -182,7 +164,7 @@ public:
             return;
         auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(
             reinterpret_cast<void*>(GetProcAddress(library, "VSTPluginMain")));
-        effect = entry ? entry(host) : nullptr;
+        effect = entry ? entry(recordingHost) : nullptr;
     }
     ~PluginInstance()
     {
@@ -239,7 +221,7 @@ TEST_F(Registry, OddPreferenceValuesBehaveAsTheirSizeSays)
         int rc = -1;
         reg("add \"" + key + "\" /v VUreference " + c.add + " /f", &rc);
         ASSERT_EQ(rc, 0) << c.what;
-        AutoComp effect(host);
+        AutoComp effect(recordingHost);
         EXPECT_DOUBLE_EQ(effect.getMeterSettings().vuReferenceFactor, c.factor) << c.what;
         EXPECT_EQ(queryValue(key, "VUreference").type, c.typeAfter) << c.what;
         EXPECT_EQ(queryValue(key, "VUreference").data, c.dataAfter) << c.what;
@@ -297,16 +279,16 @@ TEST_F(Registry, TheDllsEffectStoresAndRecallsSlotB)
 
     for (int i = 0; i < kProgramValueCount; ++i)
         effect->setParameter(effect, i, 1.0f - values[i]);
-    hostMessages.clear();
+    hostCalls().clear();
     EXPECT_EQ(plugin.presetSystem()->recallMemoB(), kOk);
 
-    std::vector<HostMessage> expected;
+    std::vector<HostCall> expected;
     for (int i = 0; i < kProgramValueCount; ++i) {
         EXPECT_EQ(effect->getParameter(effect, i), values[i]) << i;
         expected.push_back({audioMasterAutomate, i, values[i]});
     }
     expected.push_back({audioMasterUpdateDisplay, 0, 0.0f});
-    EXPECT_EQ(hostMessages, expected);
+    EXPECT_EQ(hostCalls(), expected);
 }
 
 // Refused machine-wide, a store lands under the current user; a later machine-wide store
