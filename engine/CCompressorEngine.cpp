@@ -61,20 +61,6 @@ inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRat
     storeLanes(c.angle + i, V(6.283185307179586 * g / sampleRate));
 }
 
-// The opto cell's coefficients from sine and cosine of its angle.
-template <typename V>
-inline void retuneStage(CCompressorEngine::Chunk& c, int32_t i, double q)
-{
-    const V sinW = loadLanes<V>(c.sine + i);
-    const V cosW = loadLanes<V>(c.cosine + i);
-    const V alpha = sinW / (2.0 * q);
-    const V r = 1.0 / (1.0 + alpha);
-    storeLanes(c.optoA2 + i, V((1.0 - alpha) * r));
-    storeLanes(c.optoA1 + i, V(-2.0 * cosW * r));
-    storeLanes(c.optoB1 + i, V((1.0 - cosW) * r));
-    storeLanes(c.optoB0 + i, V((1.0 - cosW) * 0.5 * r));
-}
-
 }  // namespace
 
 CCompressorEngine::CCompressorEngine() = default;
@@ -216,10 +202,12 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
     const double outputGainGoal = outputGainTarget.load(kRelaxed);
     const double release = releaseScale.load(kRelaxed);
 
-    // The model's state lives in locals for the block.
-    double drive = driveSmoothed;
-    double outputGain = outputGainSmoothed;
-    double glideOffset = smoothingOffset;
+    // The model's state lives in locals for the block; the make-up gain and the drive glide
+    // side by side.
+    Pair glides = makePair(outputGainSmoothed, driveSmoothed);
+    const Pair glideGoals = makePair(outputGainGoal, driveGoal);
+    Pair glideOffsets = splat<Pair>(smoothingOffset);
+    const Pair powerFloor = splat<Pair>(kPowerFloor);
     uint32_t n1 = noiseState1, n2 = noiseState2, n3 = noiseState3;
     double opto = optoLevel;
     // The two side-chain high-passes, and the two power averages, step in pairs.
@@ -244,11 +232,11 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
 
         // Glides, dither, drive, side chain, linked power and its two averages.
         for (int32_t i = 0; i < n; ++i) {
-            glideOffset = -glideOffset;
-            outputGain = (outputGainGoal - outputGain) * kGlide + glideOffset + outputGain;
-            drive = (driveGoal - drive) * kGlide + glideOffset + drive;
+            glideOffsets = -glideOffsets;
+            glides = (glideGoals - glides) * kGlide + glideOffsets + glides;
+            const double drive = glides[1];
+            c.outputGain[i] = glides[0];
             c.drive[i] = drive;
-            c.outputGain[i] = outputGain;
             n1 = advanceNoise1(n1);
             n2 = advanceNoise2(n2);
             n3 = advanceNoise3(n3);
@@ -265,10 +253,10 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
             const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
             c.power[i] = p;
             const Pair averages = powerAverages.tick(splat<Pair>(p));
-            const double pf = averages[0];
-            const double ps = averages[1];
-            c.fastPower[i] = pf < kPowerFloor ? kPowerFloor : pf;
-            c.slowPower[i] = ps < kPowerFloor ? kPowerFloor : ps;
+            // a < floor ? floor : a, as the maximum instruction takes it (keeping a NaN)
+            const Pair floored = powerFloor > averages ? powerFloor : averages;
+            c.fastPower[i] = floored[0];
+            c.slowPower[i] = floored[1];
         }
         // Inverse drive, release cutoff and the opto cell's corner as an angle.
         const int32_t pairs = n & ~1;
@@ -281,20 +269,19 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
             c.sine[i] = std::sin(w);
             c.cosine[i] = std::cos(w);
         }
-        for (int32_t i = 0; i < pairs; i += 2)
-            retuneStage<Pair>(c, i, optoQ);
-        if (pairs < n)
-            retuneStage<double>(c, pairs, optoQ);
         lastCutoff = c.cutoff[n - 1];
         lastInverseDrive = c.inverseDrive[n - 1];
 
-        // The envelope: ten steps per sample in attack, one in release.
+        // The opto cell retuned and the envelope: ten steps per sample in attack, one in
+        // release. The retuning does not depend on the envelope, so it fills the time the
+        // envelope's chain of dependent steps leaves.
         for (int32_t i = 0; i < n; ++i) {
-            optoCell.a1 = c.optoA1[i];
-            optoCell.a2 = c.optoA2[i];
-            optoCell.b0 = c.optoB0[i];
-            optoCell.b1 = c.optoB1[i];
-            optoCell.b2 = c.optoB0[i];
+            const LowPassCoefficients k = lowPassFromAngle(c.sine[i], c.cosine[i], optoQ);
+            optoCell.a1 = k.a1;
+            optoCell.a2 = k.a2;
+            optoCell.b0 = k.b0;
+            optoCell.b1 = k.b1;
+            optoCell.b2 = k.b0;
             const double p = c.power[i];
             if (p > opto) {
                 optoCell.stepHeld4(p);
@@ -317,28 +304,49 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
         if (pairs < n)
             c.gain[pairs] = gainCurve(Curve, std::sqrt(opaque(c.level[pairs])));
 
-        // Meter, gain, valve and output.
+        // Meter, gain, valve and output, two frames at a time.
         Sample* w1 = out1 + start;
         Sample* w2 = out2 + start;
-        for (int32_t i = 0; i < n; ++i) {
-            const double g = c.gain[i];
+        for (int32_t i = 0; i < pairs; i += 2) {
+            const Pair g = loadLanes<Pair>(c.gain + i);
+            for (int32_t k = 0; k < 2; ++k) {
+                const double m = meter.step(g[k]);
+                meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
+            }
+            Pair y1 = g * loadLanes<Pair>(c.driven1 + i);
+            Pair y2 = g * loadLanes<Pair>(c.driven2 + i);
+            if (Valve) {
+                y1 = valveShapePair(y1, ceiling, inverseCeiling);
+                y2 = valveShapePair(y2, ceiling, inverseCeiling);
+            }
+            const Pair scale = loadLanes<Pair>(c.inverseDrive + i);
+            const Pair gain = loadLanes<Pair>(c.outputGain + i);
+            const Pair v1 = y1 * scale * gain;
+            const Pair v2 = y2 * scale * gain;
+            w1[i] = static_cast<Sample>(v1[0]);
+            w1[i + 1] = static_cast<Sample>(v1[1]);
+            w2[i] = static_cast<Sample>(v2[0]);
+            w2[i + 1] = static_cast<Sample>(v2[1]);
+        }
+        if (pairs < n) {
+            const double g = c.gain[pairs];
             const double m = meter.step(g);
             meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
-            double y1 = g * c.driven1[i];
-            double y2 = g * c.driven2[i];
+            double y1 = g * c.driven1[pairs];
+            double y2 = g * c.driven2[pairs];
             if (Valve) {
                 y1 = valveShape(y1, ceiling, inverseCeiling);
                 y2 = valveShape(y2, ceiling, inverseCeiling);
             }
-            w1[i] = static_cast<Sample>(y1 * c.inverseDrive[i] * c.outputGain[i]);
-            w2[i] = static_cast<Sample>(y2 * c.inverseDrive[i] * c.outputGain[i]);
+            w1[pairs] = static_cast<Sample>(y1 * c.inverseDrive[pairs] * c.outputGain[pairs]);
+            w2[pairs] = static_cast<Sample>(y2 * c.inverseDrive[pairs] * c.outputGain[pairs]);
         }
     }
 
-    driveSmoothed = drive;
+    driveSmoothed = glides[1];
     inverseDrive = lastInverseDrive;
-    outputGainSmoothed = outputGain;
-    smoothingOffset = glideOffset;
+    outputGainSmoothed = glides[0];
+    smoothingOffset = glideOffsets[0];
     noiseState1 = n1;
     noiseState2 = n2;
     noiseState3 = n3;

@@ -94,10 +94,6 @@ public:
         double angle[kChunkFrames];
         double sine[kChunkFrames];
         double cosine[kChunkFrames];
-        double optoA1[kChunkFrames];
-        double optoA2[kChunkFrames];
-        double optoB0[kChunkFrames];
-        double optoB1[kChunkFrames];
         double level[kChunkFrames];
         double gain[kChunkFrames];
     };

@@ -14,6 +14,19 @@ struct LowPassCoefficients {
     double a1, a2, b0, b1;  // b2 equals b0
 };
 
+// Low-pass coefficients from sine and cosine of the corner's angle, with q as given.
+inline LowPassCoefficients lowPassFromAngle(double sinW, double cosW, double q)
+{
+    const double alpha = sinW / (2.0 * q);
+    const double r = 1.0 / (1.0 + alpha);
+    LowPassCoefficients c;
+    c.a2 = (1.0 - alpha) * r;
+    c.a1 = -2.0 * cosW * r;
+    c.b1 = (1.0 - cosW) * r;
+    c.b0 = (1.0 - cosW) * 0.5 * r;
+    return c;
+}
+
 // Low-pass coefficients for corner g Hz, limited to 0.001 Hz .. 0.499 of sampleRate, with q
 // as given (not shrunk near half the rate).
 inline LowPassCoefficients retunedLowPass(double g, double sampleRate, double q)
@@ -23,16 +36,7 @@ inline LowPassCoefficients retunedLowPass(double g, double sampleRate, double q)
     else if (g > 0.499 * sampleRate)
         g = 0.499 * sampleRate;
     const double w = opaque(6.283185307179586 * g / sampleRate);
-    const double sinW = std::sin(w);
-    const double cosW = std::cos(w);
-    const double alpha = sinW / (2.0 * q);
-    const double r = 1.0 / (1.0 + alpha);
-    LowPassCoefficients c;
-    c.a2 = (1.0 - alpha) * r;
-    c.a1 = -2.0 * cosW * r;
-    c.b1 = (1.0 - cosW) * r;
-    c.b0 = (1.0 - cosW) * 0.5 * r;
-    return c;
+    return lowPassFromAngle(std::sin(w), std::cos(w), q);
 }
 
 class CFilterSection {

@@ -16,6 +16,18 @@ struct Fraction {
     V numerator, denominator;
 };
 
+// atan(r) = r + r z P(z) / Q(z) with z = r^2 for |r| <= 0.66, plus a base, as a fraction.
+template <typename V>
+__attribute__((always_inline)) inline Fraction<V> atanReduced(V r, V base)
+{
+    const V z = r * r;
+    const V p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
+                 1.228866684490136173410e2) * z - 6.485021904942025371773e1;
+    const V q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
+                 4.853903996359136964868e2) * z + 1.945506571482613964425e2;
+    return {base * q + r * (q + z * p), q};
+}
+
 // atan(t) for t >= 0 (NaN gives NaN).
 template <typename V>
 __attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
@@ -34,13 +46,7 @@ __attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
     const V quarter = splat<V>(kPiOver4);
     static_assert(kPiOver4 + kPiOver4 == kPiOver2, "the base of big arguments");
     const V base = onlyWhere(mid, quarter) + onlyWhere(big, quarter);
-    // atan(r) = r + r z P(z) / Q(z) with z = r^2, |r| <= 0.66
-    const V z = r * r;
-    const V p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
-                 1.228866684490136173410e2) * z - 6.485021904942025371773e1;
-    const V q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
-                 4.853903996359136964868e2) * z + 1.945506571482613964425e2;
-    return {base * q + r * (q + z * p), q};
+    return atanReduced(r, base);
 }
 
 // One lane: the same values, with branches instead of selects (a division by 1 is skipped).
@@ -59,12 +65,7 @@ __attribute__((always_inline)) inline Fraction<double> atanFraction(double t)
         r = (t - 1.0) / (t + 1.0);
         base = kPiOver4;
     }
-    const double z = r * r;
-    const double p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
-                      1.228866684490136173410e2) * z - 6.485021904942025371773e1;
-    const double q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
-                      4.853903996359136964868e2) * z + 1.945506571482613964425e2;
-    return {base * q + r * (q + z * p), q};
+    return atanReduced(r, base);
 }
 
 template <typename V>

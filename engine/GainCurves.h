@@ -91,3 +91,23 @@ __attribute__((always_inline)) inline double valveShape(double y, double ceiling
     const fastmath::Fraction<double> t = fastmath::tanhFraction(-0.64 * y * inverseCeiling);
     return (ceiling * (1.0 / -0.64)) * t.numerator / t.denominator;
 }
+
+// valveShape of two samples, lane by lane the same values: lanes of one sign take that half
+// on both lanes at once (positive lanes below the arctangent's range reduction without it);
+// lanes of mixed signs take valveShape each.
+__attribute__((always_inline)) inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
+{
+    const int32_t positive = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(y >= 0.0));
+    if (positive == 3) {
+        const Pair t = y * inverseCeiling;
+        const bool reduced = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(t > 0.66)) != 0;
+        const fastmath::Fraction<Pair> a =
+            reduced ? fastmath::atanFraction(t) : fastmath::atanReduced(t, Pair{});
+        return ceiling * a.numerator / a.denominator;
+    }
+    if (positive == 0) {
+        const fastmath::Fraction<Pair> h = fastmath::tanhFraction(Pair(-0.64 * y * inverseCeiling));
+        return (ceiling * (1.0 / -0.64)) * h.numerator / h.denominator;
+    }
+    return makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
+}
