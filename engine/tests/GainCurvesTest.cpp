@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 TEST(GainCurves, ReferenceValues)
 {
@@ -53,5 +55,31 @@ TEST(ValveShaper, LimitsPerCurve)
         // slope 1 at zero on both sides
         EXPECT_NEAR(valveShape(1e-6, L, 1.0 / L), 1e-6, 1e-15);
         EXPECT_NEAR(valveShape(-1e-6, L, 1.0 / L), -1e-6, 1e-15);
+    }
+}
+
+TEST(ValveShaper, TwoLanesTakeTheValuesOfOne)
+{
+    // Both signs, each range of the arctangent and the hyperbolic tangent (rational, exp and
+    // saturated), zeros, infinities and NaN, in every pairing of lanes.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double samples[] = {0.0,  -0.0, 1e-9,  -1e-9, 0.5,  -0.5, 3.0,   -3.0, 5.0,   -5.0,  9.0, -9.0,
+                              20.0, -20.0, 300.0, -300.0, 1e12, -1e12, inf, -inf, std::nan("")};
+    for (int32_t curve = 0; curve < kNumCurves; ++curve) {
+        const double L = kValveCeiling[curve];
+        for (double a : samples) {
+            for (double b : samples) {
+                const Pair y = valveShapePair(makePair(a, b), L, 1.0 / L);
+                const double expected[2] = {valveShape(a, L, 1.0 / L), valveShape(b, L, 1.0 / L)};
+                for (int lane = 0; lane < 2; ++lane) {
+                    if (std::isnan(expected[lane]))
+                        EXPECT_TRUE(std::isnan(y[lane])) << a << ", " << b;
+                    else
+                        EXPECT_EQ(std::memcmp(&y[lane], &expected[lane], sizeof(double)), 0)
+                            << "curve " << curve << ": " << a << ", " << b << " lane " << lane << ": " << y[lane]
+                            << " instead of " << expected[lane];
+                }
+            }
+        }
     }
 }
