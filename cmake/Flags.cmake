@@ -24,6 +24,11 @@ elseif(MK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(MK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # gcc's flow analysis sees poorly through the sanitizers' instrumentation and reports
+  # uninitialised values that are not; the plain -Werror build keeps checking for real ones.
+  add_compile_options(-Wno-maybe-uninitialized)
+endif()
 
 if(WIN32)
   # The DLL and the test programs import only Windows system DLLs.
