@@ -19,6 +19,19 @@ void copyText(char* destination, const char* source, size_t size)
     destination[kept] = 0;
 }
 
+// Decodes a file's head with `decode`; a file that is not sound is reported to the user.
+template <typename Decoded>
+bool decodeOrReport(FileCheck (*decode)(const uint8_t*, size_t, size_t, Decoded&), const std::vector<uint8_t>& head,
+                    uint64_t fileSize, Decoded& decoded)
+{
+    const FileCheck check = decode(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
+    if (check != FileCheck::ok) {
+        platform::showErrorMessage(fileCheckMessage(check));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CPresetFileOperations::CPresetFileOperations() : lastDirectory{}, bankFileName{}, presetFileName{}
@@ -73,25 +86,28 @@ void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uin
         platform::showErrorMessage(kSaveFailedMessage);
 }
 
+bool CPresetFileOperations::readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head,
+                                           uint64_t& fileSize)
+{
+    char path[2 * platform::kMaxPathLength];
+    if (!chooseFile(kind, platform::FileDialogKind::open, owner, path))
+        return false;
+    return platform::readFileHead(path, kLongestFileNeeded, head, fileSize);
+}
+
 void CPresetFileOperations::loadBank(CPresetSystemEffect* effect, void* owner, PresetSystemView* view)
 {
     if (!effect || !effect->programs)
         return;
-    char path[2 * platform::kMaxPathLength];
-    if (!chooseFile(FileKind::bank, platform::FileDialogKind::open, owner, path))
-        return;
     std::vector<uint8_t> head;
     uint64_t fileSize = 0;
-    if (!platform::readFileHead(path, kLongestFileNeeded, head, fileSize))
+    if (!readChosenFile(FileKind::bank, owner, head, fileSize))
         return;
 
     // The whole file is checked before the bank changes at all.
     DecodedBank decoded;
-    const FileCheck check = decodeBank(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
-    if (check != FileCheck::ok) {
-        platform::showErrorMessage(fileCheckMessage(check));
+    if (!decodeOrReport(decodeBank, head, fileSize, decoded))
         return;
-    }
     for (int j = 0; j < decoded.recordCount; ++j) {
         CProgram& program = effect->programs[j];
         storeRecord(decoded.records[j], program);
@@ -117,20 +133,14 @@ void CPresetFileOperations::loadPreset(CPresetSystemEffect* effect, void* owner,
     CProgram* program = effect->getProgramRecord(selected);
     if (!program)
         return;
-    char path[2 * platform::kMaxPathLength];
-    if (!chooseFile(FileKind::preset, platform::FileDialogKind::open, owner, path))
-        return;
     std::vector<uint8_t> head;
     uint64_t fileSize = 0;
-    if (!platform::readFileHead(path, kLongestFileNeeded, head, fileSize))
+    if (!readChosenFile(FileKind::preset, owner, head, fileSize))
         return;
 
     DecodedPreset decoded;
-    const FileCheck check = decodePreset(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
-    if (check != FileCheck::ok) {
-        platform::showErrorMessage(fileCheckMessage(check));
+    if (!decodeOrReport(decodePreset, head, fileSize, decoded))
         return;
-    }
     storeRecord(decoded.record, *program);
     if (view) {
         char name[kProgramNameLength + 1];

@@ -31,5 +31,8 @@ private:
     // Shows the dialog and splits the chosen path; the full path of the file to use, or
     // false for any of the silent stops.
     bool chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner, char* fullPath);
+    // Lets the user choose a file to open and reads its head (what the formats need) and
+    // its size; false for any of the silent stops.
+    bool readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head, uint64_t& fileSize);
     void saveFile(const char* fullPath, const std::vector<uint8_t>& bytes);
 };
