@@ -55,55 +55,55 @@ bool ADEditor::open(void* parentWindow)
     parameterMailbox.clear();
     meterClearPending.store(false, std::memory_order_relaxed);
 
-    for (const MainControl& spec : kMainControls) {
-        CBitmap* bitmap = new CBitmap(spec.bitmapId);
-        if (spec.kind == MainKind::knob && !bitmap->isLoaded()) {
+    for (const MainControl& row : kMainControls) {
+        CBitmap* bitmap = new CBitmap(row.bitmapId);
+        if (row.kind == MainKind::knob && !bitmap->isLoaded()) {
             // Nothing half-built stays behind: the host will not close what did not open.
             bitmap->forget();
             close();
             return false;
         }
-        const CPoint origin(spec.rect.left, spec.rect.top);
-        switch (spec.kind) {
+        const CPoint origin(row.rect.left, row.rect.top);
+        switch (row.kind) {
         case MainKind::meter: {
             CBitmap* cover = new CBitmap(kBitmapMeterCover);
-            meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, spec.tag,
+            meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, row.tag,
                                      bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
                                      CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
-            meter->setDefaultValue(spec.defaultValue);
+            meter->setDefaultValue(row.defaultValue);
             meter->setValue(1.0f);
             frame->addView(meter);
             cover->forget();
             break;
         }
         case MainKind::processSwitch: {
-            const int imageHeight = bitmap->getHeight() / spec.frames;
+            const int imageHeight = bitmap->getHeight() / row.frames;
             processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this,
-                                                  spec.tag, spec.frames, imageHeight, spec.frames, bitmap,
+                                                  row.tag, row.frames, imageHeight, row.frames, bitmap,
                                                   CPoint(0, 0));
-            processSwitch->setDefaultValue(spec.defaultValue);
+            processSwitch->setDefaultValue(row.defaultValue);
             processSwitch->setValue(controlMapping::processSwitchFromParameter(effect->getParameter(kProcessTag)));
             frame->addView(processSwitch);
             break;
         }
         case MainKind::knob: {
-            const int frameHeight = bitmap->getHeight() / spec.frames;
-            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, spec.tag,
-                                        bitmap, spec.frames, frameHeight);
-            knob->setDefaultValue(spec.defaultValue);
-            knob->setValue(effect->getParameter(spec.tag));
-            knob->setDragScale(spec.dragScale);
+            const int frameHeight = bitmap->getHeight() / row.frames;
+            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, row.tag,
+                                        bitmap, row.frames, frameHeight);
+            knob->setDefaultValue(row.defaultValue);
+            knob->setValue(effect->getParameter(row.tag));
+            knob->setDragScale(row.dragScale);
             frame->addView(knob);
-            CAnimKnob3** slot = spec.tag == kTimeTag          ? &timeKnob
-                                : spec.tag == kCompressionTag ? &compressionKnob
-                                : spec.tag == kOutputTag      ? &outputKnob
+            CAnimKnob3** slot = row.tag == kTimeTag          ? &timeKnob
+                                : row.tag == kCompressionTag ? &compressionKnob
+                                : row.tag == kOutputTag      ? &outputKnob
                                                               : &ratioKnob;
             *slot = knob;
             break;
         }
         case MainKind::about: {
-            about = new CAbout(CRect(spec.rect.left, spec.rect.top, spec.rect.right, spec.rect.bottom), this,
-                               spec.tag, bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()),
+            about = new CAbout(CRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom), this,
+                               row.tag, bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()),
                                CPoint(0, 0));
             about->setBitmapTransparency(255);
             frame->addView(about);
@@ -189,14 +189,14 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     if (!control || !effect)
         return;
     const long tag = control->getTag();
-    if (const MainControl* spec = mainControlForTag(tag)) {
-        if (spec->kind == MainKind::processSwitch) {
+    if (const MainControl* row = mainControlForTag(tag)) {
+        if (row->kind == MainKind::processSwitch) {
             effect->setParameterAutomated(kProcessTag,
                                           controlMapping::processParameterFromSwitch(control->getValue()));
             control->setDirty(true);
-        } else if (spec->kind == MainKind::knob) {
+        } else if (row->kind == MainKind::knob) {
             effect->setParameterAutomated(static_cast<VstInt32>(tag),
-                                          controlMapping::quantiseToFrames(control->getValue(), spec->frames));
+                                          controlMapping::quantiseToFrames(control->getValue(), row->frames));
             control->setDirty(true);
         }
         // the meter and the about area change no parameter

@@ -63,13 +63,13 @@ bool CPresetSystemEditor::open(void*)
     char name[kProgramNameLength + 1];
     const long selected = owner->getSelectedProgram();
 
-    for (const BarControl& spec : kBarControls) {
-        const CRect size = toRect(barRect(spec, windowHeight));
+    for (const BarControl& row : kBarControls) {
+        const CRect size = toRect(barRect(row, windowHeight));
         CControl* control = nullptr;
-        switch (spec.kind) {
+        switch (row.kind) {
         case BarKind::nameField: {
             programName(selected, name);
-            nameField = new CTextEdit(size, this, spec.tag, name, background, 0);
+            nameField = new CTextEdit(size, this, row.tag, name, background, 0);
             nameField->setBackOffset(CPoint(size.left, size.top));
             nameField->setBackColor(kNameBackColor);
             nameField->setFont(kNormalFontSmall);
@@ -80,7 +80,7 @@ bool CPresetSystemEditor::open(void*)
             break;
         }
         case BarKind::programMenu: {
-            programMenu = new COptionMenu(size, this, spec.tag, nullptr, nullptr, 0);
+            programMenu = new COptionMenu(size, this, row.tag, nullptr, nullptr, 0);
             for (int program = 0; program < kNumPrograms; ++program) {
                 programName(program, name);
                 programMenu->addEntry(name, menuEntryForProgram(program));
@@ -94,8 +94,8 @@ bool CPresetSystemEditor::open(void*)
             break;
         }
         case BarKind::rocker: {
-            CBitmap* bitmap = new CBitmap(spec.bitmapId);
-            programRocker = new CPSRockerSwitch(size, this, spec.tag, kBarImageHeight, bitmap, CPoint(0, 0),
+            CBitmap* bitmap = new CBitmap(row.bitmapId);
+            programRocker = new CPSRockerSwitch(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0),
                                                 kHorizontal, this);
             const int middle = (size.left + size.right) / 2;
             programRocker->setHalves(CRect(size.left, size.top, middle, size.bottom),
@@ -105,21 +105,21 @@ bool CPresetSystemEditor::open(void*)
             break;
         }
         case BarKind::fileButton: {
-            CBitmap* bitmap = new CBitmap(spec.bitmapId);
+            CBitmap* bitmap = new CBitmap(row.bitmapId);
             auto* button =
-                new CSaveLoadButton(size, this, spec.tag, kBarImageHeight, bitmap, CPoint(0, 0), spec.action, this);
+                new CSaveLoadButton(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0), row.action, this);
             bitmap->forget();
             CSaveLoadButton** slot[] = {&loadBankButton, &saveBankButton, &loadPresetButton, &savePresetButton};
-            *slot[spec.action] = button;
+            *slot[row.action] = button;
             control = button;
             break;
         }
         case BarKind::memoryButton: {
-            CBitmap* bitmap = new CBitmap(spec.bitmapId);
-            auto* button = new CPSOnOffButton(size, this, spec.tag, bitmap);
+            CBitmap* bitmap = new CBitmap(row.bitmapId);
+            auto* button = new CPSOnOffButton(size, this, row.tag, bitmap);
             bitmap->forget();
             CPSOnOffButton** slot[] = {&recallAButton, &recallBButton, &storeAButton, &storeBButton};
-            *slot[spec.tag - kRecallATag] = button;
+            *slot[row.tag - kRecallATag] = button;
             control = button;
             break;
         }

@@ -13,16 +13,16 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
     EXPECT_EQ(rect->bottom, 309);
 
     std::vector<long> expectedOrder;
-    for (const MainControl& spec : kMainControls) {
-        expectedOrder.push_back(spec.tag);
-        CControl* c = control(spec.tag);
-        ASSERT_NE(c, nullptr) << spec.tag;
-        EXPECT_EQ(c->getViewSize(), toRect(spec.rect)) << spec.tag;
-        if (spec.kind != MainKind::about) {
-            EXPECT_EQ(c->getDefaultValue(), spec.defaultValue) << spec.tag;
+    for (const MainControl& row : kMainControls) {
+        expectedOrder.push_back(row.tag);
+        CControl* c = control(row.tag);
+        ASSERT_NE(c, nullptr) << row.tag;
+        EXPECT_EQ(c->getViewSize(), toRect(row.rect)) << row.tag;
+        if (row.kind != MainKind::about) {
+            EXPECT_EQ(c->getDefaultValue(), row.defaultValue) << row.tag;
         }
-        if (spec.kind == MainKind::knob) {
-            EXPECT_EQ(static_cast<CAnimKnob3*>(c)->getDragScale(), spec.dragScale) << spec.tag;
+        if (row.kind == MainKind::knob) {
+            EXPECT_EQ(static_cast<CAnimKnob3*>(c)->getDragScale(), row.dragScale) << row.tag;
         }
     }
     // The preset bar at the editor's height 309.
@@ -49,23 +49,23 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
 TEST(EditorLayoutTable, RectanglesAgreeWithTheBitmapsAndTagsAreUnique)
 {
     std::vector<int> tags;
-    for (const MainControl& spec : kMainControls) {
-        tags.push_back(spec.tag);
-        if (spec.kind == MainKind::about)
+    for (const MainControl& row : kMainControls) {
+        tags.push_back(row.tag);
+        if (row.kind == MainKind::about)
             continue;
         const BitmapResource* resource = nullptr;
         for (const BitmapResource& r : kBitmapResources)
-            if (r.id == spec.bitmapId)
+            if (r.id == row.bitmapId)
                 resource = &r;
-        ASSERT_NE(resource, nullptr) << spec.tag;
-        EXPECT_EQ(spec.rect.right - spec.rect.left, resource->width) << spec.tag;
-        EXPECT_EQ(spec.rect.bottom - spec.rect.top, resource->height / resource->frames) << spec.tag;
-        if (spec.frames) {
-            EXPECT_EQ(spec.frames, resource->frames) << spec.tag;
+        ASSERT_NE(resource, nullptr) << row.tag;
+        EXPECT_EQ(row.rect.right - row.rect.left, resource->width) << row.tag;
+        EXPECT_EQ(row.rect.bottom - row.rect.top, resource->height / resource->frames) << row.tag;
+        if (row.frames) {
+            EXPECT_EQ(row.frames, resource->frames) << row.tag;
         }
     }
-    for (const BarControl& spec : kBarControls)
-        tags.push_back(spec.tag);
+    for (const BarControl& row : kBarControls)
+        tags.push_back(row.tag);
     std::sort(tags.begin(), tags.end());
     EXPECT_EQ(std::adjacent_find(tags.begin(), tags.end()), tags.end());
 }
