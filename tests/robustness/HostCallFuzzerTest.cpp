@@ -25,7 +25,7 @@ class HostCallFuzzerSlice : public ::testing::TestWithParam<int> {};
 
 TEST_P(HostCallFuzzerSlice, RandomSequencesLeaveThePlugInSound)
 {
-    CPluginLibrary library(MK_PLUGIN_PATH);
+    CPluginUnderTest library(MK_PLUGIN_PATH);
     ASSERT_TRUE(library.isLoaded()) << library.getError();
     CHostCallFuzzer fuzzer(library.getEntry(), false);
     FuzzFigures figures;
@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Slices, HostCallFuzzerSlice, ::testing::Range(0, kSlice
 
 TEST(HostCallFuzzer, OneSeedReplaysTheSameSequence)
 {
-    CPluginLibrary library(MK_PLUGIN_PATH);
+    CPluginUnderTest library(MK_PLUGIN_PATH);
     ASSERT_TRUE(library.isLoaded()) << library.getError();
     CHostCallFuzzer fuzzer(library.getEntry(), false);
     FuzzFigures first, second;
@@ -62,7 +62,7 @@ TEST(HostCallFuzzer, OneSeedReplaysTheSameSequence)
 TEST(HostCallFuzzer, LibraryLoadsAndUnloadsRepeatedly)
 {
     for (uint64_t cycle = 0; cycle < 20; ++cycle) {
-        CPluginLibrary library(MK_PLUGIN_PATH);
+        CPluginUnderTest library(MK_PLUGIN_PATH);
         ASSERT_TRUE(library.isLoaded()) << library.getError();
         CHostCallFuzzer fuzzer(library.getEntry(), false);
         FuzzFigures figures;
@@ -73,7 +73,7 @@ TEST(HostCallFuzzer, LibraryLoadsAndUnloadsRepeatedly)
 // The fuzzer itself: a plug-in with known faults must be caught on each of them.
 TEST(HostCallFuzzer, ReportsEveryKindOfFaultOfAFlawedPlugIn)
 {
-    CPluginLibrary library(MK_FLAWED_PLUGIN_PATH);
+    CPluginUnderTest library(MK_FLAWED_PLUGIN_PATH);
     ASSERT_TRUE(library.isLoaded()) << library.getError();
     CHostCallFuzzer fuzzer(library.getEntry(), false);
     FuzzFigures figures;

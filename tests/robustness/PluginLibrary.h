@@ -1,19 +1,18 @@
-// Loads the plug-in library the way a Linux VST 2 host does: dlopen and the
-// exported VSTPluginMain. Kept loaded for the life of the object.
+// The plug-in library under test, loaded as a host loads it (the host's own loader) and
+// reached through its exported VSTPluginMain. Kept loaded for the life of the object.
 #pragma once
 
+#include "host/PluginLibrary.h"
 #include "vst/aeffect.h"
 
+#include <memory>
 #include <string>
 
 typedef AEffect* (*PluginEntryProc)(audioMasterCallback audioMaster);
 
-class CPluginLibrary {
+class CPluginUnderTest {
 public:
-    explicit CPluginLibrary(const std::string& path);
-    ~CPluginLibrary();
-    CPluginLibrary(const CPluginLibrary&) = delete;
-    CPluginLibrary& operator=(const CPluginLibrary&) = delete;
+    explicit CPluginUnderTest(const std::string& path);
 
     bool isLoaded() const { return entry != nullptr; }
     PluginEntryProc getEntry() const { return entry; }
@@ -21,7 +20,7 @@ public:
     const std::string& getError() const { return error; }
 
 private:
-    void* handle = nullptr;
+    std::string error;  // before the library: its loader writes into it
+    std::unique_ptr<CPluginLibrary> library;
     PluginEntryProc entry = nullptr;
-    std::string error;
 };

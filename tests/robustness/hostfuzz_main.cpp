@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options))
         return 2;
-    CPluginLibrary library(options.plugin);
+    CPluginUnderTest library(options.plugin);
     if (!library.isLoaded()) {
         fprintf(stderr, "cannot load %s: %s\n", options.plugin.c_str(), library.getError().c_str());
         return 2;
