@@ -16,8 +16,7 @@ const StereoSignal& music()
     return signal;
 }
 
-template <typename Sample>
-void kernel(benchmark::State& state)
+template <typename Sample> void kernel(benchmark::State& state)
 {
     const auto mode = static_cast<int32_t>(state.range(0));
     const auto block = static_cast<int32_t>(state.range(1));

@@ -1,10 +1,10 @@
 #include "editor/ADEditor.h"
 
+#include "editor/ControlMapping.h"
+#include "editor/EditorLayout.h"
 #include "editor/controls/CAbout.h"
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/COldVuMeter2.h"
-#include "editor/ControlMapping.h"
-#include "editor/EditorLayout.h"
 
 using namespace editorLayout;
 
@@ -78,9 +78,8 @@ bool ADEditor::open(void* parentWindow)
         }
         case MainKind::processSwitch: {
             const int imageHeight = bitmap->getHeight() / row.frames;
-            processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this,
-                                                  row.tag, row.frames, imageHeight, row.frames, bitmap,
-                                                  CPoint(0, 0));
+            processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this, row.tag,
+                                                  row.frames, imageHeight, row.frames, bitmap, CPoint(0, 0));
             processSwitch->setDefaultValue(row.defaultValue);
             processSwitch->setValue(controlMapping::processSwitchFromParameter(effect->getParameter(kProcessTag)));
             frame->addView(processSwitch);
@@ -88,8 +87,8 @@ bool ADEditor::open(void* parentWindow)
         }
         case MainKind::knob: {
             const int frameHeight = bitmap->getHeight() / row.frames;
-            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, row.tag,
-                                        bitmap, row.frames, frameHeight);
+            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, row.tag, bitmap,
+                                        row.frames, frameHeight);
             knob->setDefaultValue(row.defaultValue);
             knob->setValue(effect->getParameter(row.tag));
             knob->setDragScale(row.dragScale);
@@ -97,14 +96,13 @@ bool ADEditor::open(void* parentWindow)
             CAnimKnob3** slot = row.tag == kTimeTag          ? &timeKnob
                                 : row.tag == kCompressionTag ? &compressionKnob
                                 : row.tag == kOutputTag      ? &outputKnob
-                                                              : &ratioKnob;
+                                                             : &ratioKnob;
             *slot = knob;
             break;
         }
         case MainKind::about: {
-            about = new CAbout(CRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom), this,
-                               row.tag, bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()),
-                               CPoint(0, 0));
+            about = new CAbout(CRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom), this, row.tag,
+                               bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), CPoint(0, 0));
             about->setBitmapTransparency(255);
             frame->addView(about);
             break;
@@ -191,8 +189,7 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     const long tag = control->getTag();
     if (const MainControl* row = mainControlForTag(tag)) {
         if (row->kind == MainKind::processSwitch) {
-            effect->setParameterAutomated(kProcessTag,
-                                          controlMapping::processParameterFromSwitch(control->getValue()));
+            effect->setParameterAutomated(kProcessTag, controlMapping::processParameterFromSwitch(control->getValue()));
             control->setDirty(true);
         } else if (row->kind == MainKind::knob) {
             effect->setParameterAutomated(static_cast<VstInt32>(tag),

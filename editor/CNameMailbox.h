@@ -15,11 +15,11 @@ public:
 
     struct Pending {
         bool any = false;
-        uint64_t loadedMask = 0;           // programs whose name a bank load stored
+        uint64_t loadedMask = 0;  // programs whose name a bank load stored
         char loadedNames[kPrograms][kNameSize] = {};
-        bool bankLoaded = false;           // then: program 0 selected, its name shown
+        bool bankLoaded = false;  // then: program 0 selected, its name shown
         char bankFirstName[kNameSize] = {};
-        bool selectedRenamed = false;      // the selected program's name changed
+        bool selectedRenamed = false;  // the selected program's name changed
         char selectedName[kNameSize] = {};
     };
 

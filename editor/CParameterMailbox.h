@@ -27,8 +27,7 @@ public:
 
     // Window thread: calls apply(index) for every index marked since the last take, in
     // index order; true when anything at all was posted (also a bare redraw request).
-    template <typename Apply>
-    bool take(Apply&& apply)
+    template <typename Apply> bool take(Apply&& apply)
     {
         const uint32_t marks = pending.exchange(0, std::memory_order_acquire);
         const bool redraw = redrawPending.exchange(false, std::memory_order_relaxed);

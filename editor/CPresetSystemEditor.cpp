@@ -1,7 +1,7 @@
 #include "editor/CPresetSystemEditor.h"
 
-#include "editor/controls/PresetButtons.h"
 #include "editor/EditorLayout.h"
+#include "editor/controls/PresetButtons.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,8 +95,8 @@ bool CPresetSystemEditor::open(void*)
         }
         case BarKind::rocker: {
             CBitmap* bitmap = new CBitmap(row.bitmapId);
-            programRocker = new CPSRockerSwitch(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0),
-                                                kHorizontal, this);
+            programRocker =
+                new CPSRockerSwitch(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0), kHorizontal, this);
             const int middle = (size.left + size.right) / 2;
             programRocker->setHalves(CRect(size.left, size.top, middle, size.bottom),
                                      CRect(middle, size.top, size.right, size.bottom));
@@ -143,9 +143,9 @@ void CPresetSystemEditor::close() { forgetBarControls(); }
 
 CControl* CPresetSystemEditor::getBarControl(long tag) const
 {
-    CControl* const controls[] = {nameField,     programMenu,    programRocker,    loadBankButton,
+    CControl* const controls[] = {nameField,      programMenu,      programRocker,    loadBankButton,
                                   saveBankButton, loadPresetButton, savePresetButton, recallAButton,
-                                  recallBButton,  storeAButton,    storeBButton};
+                                  recallBButton,  storeAButton,     storeBButton};
     for (CControl* control : controls)
         if (control && control->getTag() == tag)
             return control;
@@ -285,10 +285,7 @@ void CPresetSystemEditor::loadPreset()
     showPendingNames();
 }
 
-void CPresetSystemEditor::savePreset()
-{
-    files.savePreset(presetEffect(), frame ? frame->getSystemWindow() : nullptr);
-}
+void CPresetSystemEditor::savePreset() { files.savePreset(presetEffect(), frame ? frame->getSystemWindow() : nullptr); }
 
 // The three notifications only record; the window thread shows them (showPendingNames).
 void CPresetSystemEditor::updateProgramName(const char* name) { names.postSelectedName(name); }

@@ -43,9 +43,9 @@ struct MainControl {
     MainKind kind;
     Box rect;
     int bitmapId;
-    int frames;          // film-strip frames (knobs, switch); 0 for the others
+    int frames;  // film-strip frames (knobs, switch); 0 for the others
     float defaultValue;  // what Ctrl+click and double click restore
-    double dragScale;    // knobs: full range per 1000 x dragScale pixels of drag
+    double dragScale;  // knobs: full range per 1000 x dragScale pixels of drag
 };
 
 // In the order the views are added to the frame.
@@ -73,7 +73,7 @@ struct BarControl {
     BarKind kind;
     int left, topUp, right, bottomUp;
     int bitmapId;  // 0 when the control has none
-    int action;    // file buttons: 0 load bank, 1 save bank, 2 load preset, 3 save preset
+    int action;  // file buttons: 0 load bank, 1 save bank, 2 load preset, 3 save preset
 };
 
 // In the order the views are added to the frame.

@@ -69,8 +69,8 @@ void CCompressorEngine::suspend()
 {
     driveSmoothed = driveTarget.load(kRelaxed);
     outputGainSmoothed = outputGainTarget.load(kRelaxed);
-    for (CFilterSection* s : {&meterGainFilter, &sideChainFilter1, &sideChainFilter2, &optoFilter, &fastPowerFilter,
-                              &slowPowerFilter}) {
+    for (CFilterSection* s :
+         {&meterGainFilter, &sideChainFilter1, &sideChainFilter2, &optoFilter, &fastPowerFilter, &slowPowerFilter}) {
         s->design();
         s->clearState();
     }
@@ -126,8 +126,8 @@ void CCompressorEngine::primeMeterAtRest()
 bool CCompressorEngine::stateIsFinite() const
 {
     return isFiniteValue(driveSmoothed) && isFiniteValue(outputGainSmoothed) && isFiniteValue(optoLevel) &&
-           sectionIsFinite(meterGainFilter) && sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) && sectionIsFinite(optoFilter) &&
-           sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
+           sectionIsFinite(meterGainFilter) && sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) &&
+           sectionIsFinite(optoFilter) && sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
 }
 
 void CCompressorEngine::process(const float* in1, const float* in2, float* out1, float* out2, int32_t frames)

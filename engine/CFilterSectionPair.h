@@ -8,9 +8,9 @@
 class CFilterSectionPair {
 public:
     CFilterSectionPair(const CFilterSection& s0, const CFilterSection& s1)
-        : b0{s0.b0, s1.b0}, b1{s0.b1, s1.b1}, b2{s0.b2, s1.b2}, a1{s0.a1, s1.a1}, a2{s0.a2, s1.a2},
-          offset{s0.offset, s1.offset}, x1{s0.x1, s1.x1}, x2{s0.x2, s1.x2}, y0{s0.y0, s1.y0}, y1{s0.y1, s1.y1},
-          y2{s0.y2, s1.y2}
+        : b0{s0.b0, s1.b0}, b1{s0.b1, s1.b1}, b2{s0.b2, s1.b2}, a1{s0.a1, s1.a1}, a2{s0.a2, s1.a2}, offset{s0.offset,
+                                                                                                           s1.offset},
+          x1{s0.x1, s1.x1}, x2{s0.x2, s1.x2}, y0{s0.y0, s1.y0}, y1{s0.y1, s1.y1}, y2{s0.y2, s1.y2}
     {
     }
 

@@ -11,32 +11,34 @@
 
 namespace fastmath {
 
-template <typename V>
-struct Fraction {
+template <typename V> struct Fraction {
     V numerator, denominator;
 };
 
 // atan(r) = r + r z P(z) / Q(z) with z = r^2 for |r| <= 0.66, plus a base, as a fraction.
-template <typename V>
-__attribute__((always_inline)) inline Fraction<V> atanReduced(V r, V base)
+template <typename V> __attribute__((always_inline)) inline Fraction<V> atanReduced(V r, V base)
 {
     const V z = r * r;
     const V p = (((-8.750608600031904122785e-1 * z - 1.615753718733365076637e1) * z - 7.500855792314704667340e1) * z -
-                 1.228866684490136173410e2) * z - 6.485021904942025371773e1;
-    const V q = ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
-                 4.853903996359136964868e2) * z + 1.945506571482613964425e2;
+                 1.228866684490136173410e2) *
+                    z -
+                6.485021904942025371773e1;
+    const V q =
+        ((((z + 2.485846490142306297962e1) * z + 1.650270098316988542046e2) * z + 4.328810604912902668951e2) * z +
+         4.853903996359136964868e2) *
+            z +
+        1.945506571482613964425e2;
     return {base * q + r * (q + z * p), q};
 }
 
 // atan(t) for t >= 0 (NaN gives NaN).
-template <typename V>
-__attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
+template <typename V> __attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
 {
     constexpr double kTan3PiOver8 = 2.41421356237309504880;
     constexpr double kPiOver2 = 1.57079632679489661923;
     constexpr double kPiOver4 = 0.78539816339744830962;
     const auto big = t > kTan3PiOver8;  // atan(t) = pi/2 + atan(-1/t)
-    const auto mid = t > 0.66;          // atan(t) = pi/4 + atan((t - 1) / (t + 1))
+    const auto mid = t > 0.66;  // atan(t) = pi/4 + atan((t - 1) / (t + 1))
     const V one = splat<V>(1.0);
     // Where mid holds, t - 1 and t + 1; elsewhere t - 0 = t and 0 + 1 = 1 (exact). big implies
     // mid, so the base is pi/4 + pi/4 = pi/2 there (doubling is exact).
@@ -50,8 +52,7 @@ __attribute__((always_inline)) inline Fraction<V> atanFraction(V t)
 }
 
 // One lane: the same values, with branches instead of selects (a division by 1 is skipped).
-template <>
-__attribute__((always_inline)) inline Fraction<double> atanFraction(double t)
+template <> __attribute__((always_inline)) inline Fraction<double> atanFraction(double t)
 {
     constexpr double kTan3PiOver8 = 2.41421356237309504880;
     constexpr double kPiOver2 = 1.57079632679489661923;
@@ -68,22 +69,12 @@ __attribute__((always_inline)) inline Fraction<double> atanFraction(double t)
     return atanReduced(r, base);
 }
 
-template <typename V>
-inline V expLanes(V x);
-template <>
-inline double expLanes(double x)
-{
-    return std::exp(x);
-}
-template <>
-inline Pair expLanes(Pair x)
-{
-    return Pair{std::exp(x[0]), std::exp(x[1])};
-}
+template <typename V> inline V expLanes(V x);
+template <> inline double expLanes(double x) { return std::exp(x); }
+template <> inline Pair expLanes(Pair x) { return Pair{std::exp(x[0]), std::exp(x[1])}; }
 
 // tanh(u) for u >= 0 (NaN gives NaN).
-template <typename V>
-__attribute__((always_inline)) inline Fraction<V> tanhFraction(V u)
+template <typename V> __attribute__((always_inline)) inline Fraction<V> tanhFraction(V u)
 {
     // tanh(u) = u + u z P(z) / Q(z) with z = u^2, for u <= 0.625
     const V z = u * u;

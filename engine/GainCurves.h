@@ -9,8 +9,8 @@ constexpr int32_t kNumCurves = 7;
 
 // Ceiling L of the valve shaper per curve: the positive half approaches L * pi/2, the
 // negative half -L / 0.64.
-constexpr double kValveCeiling[kNumCurves] = {32 * 0.7, 22.6272 * 0.7, 16 * 0.5, 11.3136 * 0.5, 8 * 0.5, 5.64 * 0.5,
-                                              4 * 0.7};
+constexpr double kValveCeiling[kNumCurves] = {32 * 0.7, 22.6272 * 0.7, 16 * 0.5, 11.3136 * 0.5,
+                                              8 * 0.5,  5.64 * 0.5,    4 * 0.7};
 
 // The limited curve index.
 inline int32_t limitedCurveIndex(int32_t curveIndex)
@@ -30,8 +30,7 @@ inline int32_t limitedCurveIndex(int32_t curveIndex)
 //   6: (0.99 tanh(x) + 0.01 x) / x
 // Each is evaluated as its linear part plus one fraction (the weights multiplied out), so a
 // curve costs one division besides the arctangent's range reduction.
-template <typename V>
-__attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
+template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
 {
     using fastmath::Fraction;
     switch (limitedCurveIndex(curveIndex)) {
@@ -72,8 +71,7 @@ inline double gainCurve(int32_t curveIndex, double x) { return gainCurveLanes(cu
 // Asymmetric saturation of gained samples y with ceiling L and its reciprocal: L atan(y/L)
 // above zero, (L / 0.64) tanh(0.64 y / L) below. Both halves are computed and one is
 // selected per lane; one lane takes the half it needs.
-template <typename V>
-inline V valveShapeLanes(V y, double ceiling, double inverseCeiling)
+template <typename V> inline V valveShapeLanes(V y, double ceiling, double inverseCeiling)
 {
     const auto positive = y >= 0.0;
     const fastmath::Fraction<V> a = fastmath::atanFraction(V(y * inverseCeiling));
@@ -101,8 +99,7 @@ __attribute__((always_inline)) inline Pair valveShapePair(Pair y, double ceiling
     if (positive == 3) {
         const Pair t = y * inverseCeiling;
         const bool reduced = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(t > 0.66)) != 0;
-        const fastmath::Fraction<Pair> a =
-            reduced ? fastmath::atanFraction(t) : fastmath::atanReduced(t, Pair{});
+        const fastmath::Fraction<Pair> a = reduced ? fastmath::atanFraction(t) : fastmath::atanReduced(t, Pair{});
         return ceiling * a.numerator / a.denominator;
     }
     if (positive == 0) {

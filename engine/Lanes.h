@@ -6,27 +6,18 @@
 
 using Pair = double __attribute__((vector_size(16)));
 
-template <typename V>
-inline V splat(double x)
-{
-    return V{} + x;
-}
+template <typename V> inline V splat(double x) { return V{} + x; }
 
 inline Pair makePair(double lane0, double lane1) { return Pair{lane0, lane1}; }
 
-template <typename V>
-inline V loadLanes(const double* p)
+template <typename V> inline V loadLanes(const double* p)
 {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename V>
-inline void storeLanes(double* p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+template <typename V> inline void storeLanes(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 
 // v in the lanes where the condition holds, +0 elsewhere.
 inline Pair onlyWhere(decltype(Pair{} < Pair{}) condition, Pair v)

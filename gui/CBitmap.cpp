@@ -8,7 +8,7 @@ namespace {
 uint32_t read32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-} // namespace
+}  // namespace
 
 bool decodeDib(const unsigned char* dib, size_t size, CanvasImage& image)
 {
@@ -30,7 +30,7 @@ bool decodeDib(const unsigned char* dib, size_t size, CanvasImage& image)
         return false;
     size_t offset = headerSize + static_cast<size_t>(coloursUsed) * 4;
     if (compression == 3 && headerSize == 40)
-        offset += 12; // the three channel masks follow the short header
+        offset += 12;  // the three channel masks follow the short header
     const size_t rowBytes = (static_cast<size_t>(width) * (bits / 8) + 3) & ~size_t(3);
     if (offset > size || rowBytes * static_cast<size_t>(height) > size - offset)
         return false;
@@ -78,8 +78,7 @@ void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CP
         return;
     CRect dest = rect;
     dest.offset(context->offset.h, context->offset.v);
-    copyRectKeyed(context->canvas(), context->getClipRect(), dest, image.canvas(), offset,
-                  packPixel(transparentColor));
+    copyRectKeyed(context->canvas(), context->getClipRect(), dest, image.canvas(), offset, packPixel(transparentColor));
 }
 
 void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, unsigned char alpha)

@@ -72,7 +72,4 @@ bool CControl::takesClick(CDrawContext* context, long& buttons)
     return (buttons & kLButton) != 0;
 }
 
-bool CControl::isTypeOf(const char* type) const
-{
-    return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type);
-}
+bool CControl::isTypeOf(const char* type) const { return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type); }

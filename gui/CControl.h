@@ -73,8 +73,7 @@ public:
 protected:
     // Follows a drag until the left button is let go or the window closes: `step(now)`
     // sets the value for each cursor position, and every change is reported.
-    template <typename Step>
-    void followDrag(CDrawContext* context, const CPoint& where, CMouseLoop& loop, Step step)
+    template <typename Step> void followDrag(CDrawContext* context, const CPoint& where, CMouseLoop& loop, Step step)
     {
         CPoint now = where;
         do {
@@ -87,8 +86,7 @@ protected:
 
     // The whole gesture of a left click that drags a value: Ctrl+click restores the
     // default; otherwise the drag is followed (followDrag) between beginEdit and endEdit.
-    template <typename Step>
-    void dragGesture(CDrawContext* context, const CPoint& where, long buttons, Step step)
+    template <typename Step> void dragGesture(CDrawContext* context, const CPoint& where, long buttons, Step step)
     {
         if (!takesLeftClick(buttons))
             return;
@@ -111,7 +109,7 @@ protected:
     float vmax = 1.0f;
     float wheelInc = 0.1f;
     int32_t lastTicks = -1;
-    int32_t delta; // double-click interval in ms: the system's, at least 250
+    int32_t delta;  // double-click interval in ms: the system's, at least 250
     CPoint backOffset;
 
 private:

@@ -11,11 +11,11 @@ struct StandardFont {
 };
 // One row per standard font; all share the embedded face.
 constexpr StandardFont kStandardFonts[] = {
-    {kSystemFont, 12}, {kNormalFontVeryBig, 18}, {kNormalFontBig, 14}, {kNormalFont, 12},
+    {kSystemFont, 12},      {kNormalFontVeryBig, 18}, {kNormalFontBig, 14},      {kNormalFont, 12},
     {kNormalFontSmall, 11}, {kNormalFontSmaller, 10}, {kNormalFontVerySmall, 9}, {kSymbolFont, 12},
 };
 
-} // namespace
+}  // namespace
 
 int fontHeight(CFont font)
 {

@@ -12,7 +12,7 @@ enum CFont {
     kSystemFont = 0,
     kNormalFontVeryBig,
     kNormalFontBig,
-    kNormalFont,       // "Arial", 12 pixels, normal weight
+    kNormalFont,  // "Arial", 12 pixels, normal weight
     kNormalFontSmall,  // 11 pixels
     kNormalFontSmaller,
     kNormalFontVerySmall,
@@ -56,8 +56,8 @@ public:
     // A line in the frame colour from the pen to `point` (the end pixel is left out).
     void lineTo(const CPoint& point);
     CPoint getPenLocation() const { return pen; }
-    void drawRect(const CRect& rect); // outline, frame colour
-    void fillRect(const CRect& rect); // fill colour
+    void drawRect(const CRect& rect);  // outline, frame colour
+    void fillRect(const CRect& rect);  // fill colour
 
     // size 0 takes the font's standard height; the font is kept when nothing changed.
     void setFont(CFont font, int size = 0, int style = 0);

@@ -29,7 +29,7 @@ void CFrame::close()
     modalView = nullptr;
     removeAll(true);
     if (modal)
-        modal->forget(); // the modal role's reference, which the view never got back
+        modal->forget();  // the modal role's reference, which the view never got back
     window.reset();
     editor = nullptr;
 }
@@ -141,8 +141,8 @@ void CFrame::draw(CDrawContext* context)
 {
     drawArea(CRect(0, 0, size.width(), size.height()));
     if (context && context->canvas().pixels != screen.canvas().pixels)
-        copyRect(context->canvas(), context->getClipRect(), CRect(0, 0, size.width(), size.height()),
-                 screen.canvas(), CPoint(0, 0));
+        copyRect(context->canvas(), context->getClipRect(), CRect(0, 0, size.width(), size.height()), screen.canvas(),
+                 CPoint(0, 0));
 }
 
 void CFrame::drawArea(const CRect& area)
@@ -237,7 +237,7 @@ void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons)
     if (buttons == -1)
         buttons = getMouseButtons();
     if (window)
-        window->endTextEdit(); // a click anywhere ends typing in a text field
+        window->endTextEdit();  // a click anywhere ends typing in a text field
     CView* target = nullptr;
     if (modalView) {
         if (modalView->getMouseEnabled() && modalView->hitTest(where, buttons))
@@ -334,10 +334,9 @@ bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)
     VstKeyCode code{};
     code.character = key.character;
     code.virt = static_cast<unsigned char>(key.virtualKey);
-    code.modifier = static_cast<unsigned char>(((key.modifiers & kShift) ? kModifierShift : 0) |
-                                               ((key.modifiers & kAlt) ? kModifierAlternate : 0) |
-                                               ((key.modifiers & kApple) ? kModifierCommand : 0) |
-                                               ((key.modifiers & kControl) ? kModifierControl : 0));
+    code.modifier = static_cast<unsigned char>(
+        ((key.modifiers & kShift) ? kModifierShift : 0) | ((key.modifiers & kAlt) ? kModifierAlternate : 0) |
+        ((key.modifiers & kApple) ? kModifierCommand : 0) | ((key.modifiers & kControl) ? kModifierControl : 0));
     remember();
     long result = onKeyDown(code);
     forget();

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct CPoint {
-    int h = 0; // x
-    int v = 0; // y
+    int h = 0;  // x
+    int v = 0;  // y
 
     constexpr CPoint() = default;
-    constexpr CPoint(int x, int y) : h(x), v(y) {}
+    constexpr CPoint(int x, int y) : h(x), v(y) { }
     CPoint& offset(int dx, int dy)
     {
         h += dx;
@@ -28,7 +28,7 @@ struct CRect {
     int bottom = 0;
 
     constexpr CRect() = default;
-    constexpr CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) {}
+    constexpr CRect(int l, int t, int r, int b) : left(l), top(t), right(r), bottom(b) { }
     CRect(const CPoint& origin, const CPoint& size)
         : left(origin.h), top(origin.v), right(origin.h + size.h), bottom(origin.v + size.v)
     {
@@ -85,7 +85,7 @@ struct CColor {
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;
-    uint8_t alpha = 255; // 255 opaque
+    uint8_t alpha = 255;  // 255 opaque
 
     bool operator==(const CColor& o) const
     {

@@ -18,5 +18,5 @@ public:
     int getNbReference() const { return references; }
 
 private:
-    int references = 1; // the creator's
+    int references = 1;  // the creator's
 };

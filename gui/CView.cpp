@@ -9,7 +9,7 @@
 
 long getMouseButtons() { return guiPlatform::mouseButtons(); }
 
-CView::CView(const CRect& size) : size(size), mouseableArea(size) {}
+CView::CView(const CRect& size) : size(size), mouseableArea(size) { }
 
 CView::~CView()
 {
@@ -27,7 +27,7 @@ void CView::draw(CDrawContext* context)
         background->draw(context, size);
 }
 
-void CView::mouse(CDrawContext*, CPoint&, long) {}
+void CView::mouse(CDrawContext*, CPoint&, long) { }
 
 bool CView::onWheel(CDrawContext*, const CPoint&, float) { return false; }
 

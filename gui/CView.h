@@ -75,8 +75,8 @@ public:
 
     virtual void attached(CFrame* frame) { parentFrame = frame; }
     virtual void removed() { parentFrame = nullptr; }
-    virtual void takeFocus() {}
-    virtual void looseFocus() {}
+    virtual void takeFocus() { }
+    virtual void looseFocus() { }
 
     void setMouseEnabled(bool state) { mouseEnabled = state; }
     bool getMouseEnabled() const { return mouseEnabled; }

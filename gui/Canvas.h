@@ -12,7 +12,7 @@ struct Canvas {
     uint32_t* pixels = nullptr;
     int width = 0;
     int height = 0;
-    int stride = 0; // pixels per row
+    int stride = 0;  // pixels per row
 
     uint32_t* row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y) * stride; }
     CRect bounds() const { return CRect(0, 0, width, height); }

@@ -1,7 +1,7 @@
 #include "gui/Controls.h"
 
-#include "gui/CBitmap.h"
 #include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
 #include "gui/CFrame.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@ namespace {
 
 bool typeIs(const char* type, const char* name) { return std::strcmp(type, name) == 0; }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- CKnob
 
@@ -117,8 +117,8 @@ bool CKnob::isTypeOf(const char* type) const { return typeIs(type, "CKnob") || C
 
 // ---------------------------------------------------------------- CAnimKnob
 
-CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                     long heightOfOneImage, CBitmap* background, const CPoint& offset)
+CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+                     CBitmap* background, const CPoint& offset)
     : CKnob(size, listener, tag, background, nullptr, offset), subPixmaps(subPixmaps),
       heightOfOneImage(heightOfOneImage)
 {
@@ -228,7 +228,7 @@ void dismissSplashView(CView* view, CSplashScreen* owner)
     if (frame) {
         frame->setDirty(true);
         frame->setModalView(nullptr);
-        view->forget(); // the modal reference handed back by the frame; this destroys the view
+        view->forget();  // the modal reference handed back by the frame; this destroys the view
     }
 }
 
@@ -301,10 +301,7 @@ void COnOffButton::mouse(CDrawContext* context, CPoint&, long buttons)
     endEdit();
 }
 
-bool COnOffButton::isTypeOf(const char* type) const
-{
-    return typeIs(type, "COnOffButton") || CControl::isTypeOf(type);
-}
+bool COnOffButton::isTypeOf(const char* type) const { return typeIs(type, "COnOffButton") || CControl::isTypeOf(type); }
 
 // ---------------------------------------------------------------- CRockerSwitch
 
@@ -336,8 +333,8 @@ void CRockerSwitch::mouse(CDrawContext* context, CPoint& where, long buttons)
     if (!loop.started())
         return;
     context = loop.drawContext(context);
-    const bool first = (style & kVertical) ? where.v < size.top + size.height() / 2
-                                           : where.h < size.left + size.width() / 2;
+    const bool first =
+        (style & kVertical) ? where.v < size.top + size.height() / 2 : where.h < size.left + size.width() / 2;
     beginEdit();
     setValue(first ? -1.0f : 1.0f);
     if (listener)
@@ -407,15 +404,12 @@ void CKickButton::mouse(CDrawContext* context, CPoint& where, long buttons)
     endEdit();
 }
 
-bool CKickButton::isTypeOf(const char* type) const
-{
-    return typeIs(type, "CKickButton") || CControl::isTypeOf(type);
-}
+bool CKickButton::isTypeOf(const char* type) const { return typeIs(type, "CKickButton") || CControl::isTypeOf(type); }
 
 // ---------------------------------------------------------------- CTextEdit
 
-CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* initial,
-                     CBitmap* background, long style)
+CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* initial, CBitmap* background,
+                     long style)
     : CControl(size, listener, tag, background), style(style)
 {
     setText(initial);
@@ -483,7 +477,7 @@ void CTextEdit::takeFocus()
     request.backColor = packPixel(backColor);
     request.alignment = horiTxtAlign == kLeftText ? 0 : (horiTxtAlign == kRightText ? 2 : 1);
     editing = true;
-    remember(); // kept alive until the field reports back
+    remember();  // kept alive until the field reports back
     parentFrame->getPlatformWindow()->beginTextEdit(
         request, [this](bool committed, const std::string& result) { finishEdit(committed, result); });
 }
@@ -667,8 +661,8 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
     remember();
     CFrame* frame = parentFrame;
     frame->remember();
-    const int chosen = frame->getPlatformWindow()->popupMenu(items, size.left, size.bottom,
-                                                               static_cast<int>(itemsPerColumn));
+    const int chosen =
+        frame->getPlatformWindow()->popupMenu(items, size.left, size.bottom, static_cast<int>(itemsPerColumn));
     if (!frame->isClosed() && parentFrame == frame && chosen >= 0 && setCurrent(chosen) && listener)
         listener->valueChanged(context, this);
     frame->forget();

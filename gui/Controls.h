@@ -14,10 +14,10 @@ enum CControlStyle : long {
     k3DIn = 1 << 3,
     k3DOut = 1 << 4,
     kPopupStyle = 1 << 5,
-    kCheckStyle = 1 << 6,       // the pop-up marks the current entry
+    kCheckStyle = 1 << 6,  // the pop-up marks the current entry
     kMultipleCheckStyle = 1 << 7,
     kNoTextStyle = 1 << 8,
-    kNoDrawStyle = 1 << 9,      // the control draws nothing (the picture below shows)
+    kNoDrawStyle = 1 << 9,  // the control draws nothing (the picture below shows)
     kDoubleClickStyle = 1 << 10,
     kNoFrame = 1 << 11,
 };
@@ -79,8 +79,8 @@ protected:
 // click on the picture hides it again.
 class CSplashScreen : public CControl {
 public:
-    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                  const CRect& toDisplay, const CPoint& offset = CPoint(0, 0));
+    CSplashScreen(const CRect& size, CControlListener* listener, long tag, CBitmap* background, const CRect& toDisplay,
+                  const CPoint& offset = CPoint(0, 0));
 
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
@@ -126,9 +126,8 @@ protected:
 // A switch of iMaxPositions positions side by side; image = value x (positions - 1), rounded.
 class CHorizontalSwitch : public CControl {
 public:
-    CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps,
-                      long heightOfOneImage, long iMaxPositions, CBitmap* background,
-                      const CPoint& offset = CPoint(0, 0));
+    CHorizontalSwitch(const CRect& size, CControlListener* listener, long tag, long subPixmaps, long heightOfOneImage,
+                      long iMaxPositions, CBitmap* background, const CPoint& offset = CPoint(0, 0));
 
     void draw(CDrawContext* context) override;
     // Ctrl+click restores the default; otherwise the position under the mouse is taken
@@ -161,8 +160,8 @@ protected:
 // Images: 0 for -1, 1 at rest, 2 for +1.
 class CRockerSwitch : public CControl {
 public:
-    CRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-                  CBitmap* background, const CPoint& offset = CPoint(0, 0), long style = kHorizontal);
+    CRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+                  const CPoint& offset = CPoint(0, 0), long style = kHorizontal);
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     // One notch: +1 or -1 reported, then 0 reported.
@@ -178,8 +177,8 @@ protected:
 // A push button: value 1 while held over it, 0 otherwise; image 1 while pressed.
 class CKickButton : public CControl {
 public:
-    CKickButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-                CBitmap* background, const CPoint& offset = CPoint(0, 0));
+    CKickButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+                const CPoint& offset = CPoint(0, 0));
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     bool isTypeOf(const char* type) const override;
@@ -204,16 +203,40 @@ public:
     void getText(char* text) const;
     const char* getText() const { return text.c_str(); }
 
-    void setBackColor(const CColor& color) { backColor = color; setDirty(true); }
+    void setBackColor(const CColor& color)
+    {
+        backColor = color;
+        setDirty(true);
+    }
     CColor getBackColor() const { return backColor; }
-    void setFontColor(const CColor& color) { fontColor = color; setDirty(true); }
+    void setFontColor(const CColor& color)
+    {
+        fontColor = color;
+        setDirty(true);
+    }
     CColor getFontColor() const { return fontColor; }
-    void setFrameColor(const CColor& color) { frameColor = color; setDirty(true); }
+    void setFrameColor(const CColor& color)
+    {
+        frameColor = color;
+        setDirty(true);
+    }
     CColor getFrameColor() const { return frameColor; }
-    void setFont(CFont newFont) { font = newFont; setDirty(true); }
+    void setFont(CFont newFont)
+    {
+        font = newFont;
+        setDirty(true);
+    }
     CFont getFont() const { return font; }
-    void setHoriAlign(CHoriTxtAlign align) { horiTxtAlign = align; setDirty(true); }
-    void setStyle(long newStyle) { style = newStyle; setDirty(true); }
+    void setHoriAlign(CHoriTxtAlign align)
+    {
+        horiTxtAlign = align;
+        setDirty(true);
+    }
+    void setStyle(long newStyle)
+    {
+        style = newStyle;
+        setDirty(true);
+    }
     long getStyle() const { return style; }
     bool isEditing() const { return editing; }
 
@@ -259,7 +282,11 @@ public:
 
     void setNbItemsPerColumn(long count) { itemsPerColumn = count; }
     long getNbItemsPerColumn() const { return itemsPerColumn; }
-    void setStyle(long newStyle) { style = newStyle; setDirty(true); }
+    void setStyle(long newStyle)
+    {
+        style = newStyle;
+        setDirty(true);
+    }
     long getStyle() const { return style; }
     void setFontColor(const CColor& color) { fontColor = color; }
     void setBackColor(const CColor& color) { backColor = color; }

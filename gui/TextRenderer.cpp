@@ -35,7 +35,7 @@ float scaleFor(const stbtt_fontinfo* font, int pixelHeight)
     return stbtt_ScaleForPixelHeight(font, static_cast<float>(pixelHeight));
 }
 
-} // namespace
+}  // namespace
 
 TextMetrics textMetrics(int pixelHeight)
 {

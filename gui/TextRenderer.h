@@ -7,7 +7,7 @@
 // Font metrics for a font of `pixelHeight` pixels (ascent + descent).
 struct TextMetrics {
     int ascent = 0;  // pixels above the baseline
-    int descent = 0; // pixels below the baseline
+    int descent = 0;  // pixels below the baseline
 };
 
 TextMetrics textMetrics(int pixelHeight);

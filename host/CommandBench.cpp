@@ -118,7 +118,8 @@ int runBench(const std::vector<std::string>& args)
             CParamAssignment assignment;
             if (colon == std::string::npos || !parseInteger(value.substr(0, colon), number) || number < 1 ||
                 !parseParamAssignment(value.substr(colon + 1), assignment, error))
-                return commandFailed("bench", "bad value for --set: '" + value + "' (want N:INDEX=VALUE or N:NAME=VALUE)");
+                return commandFailed("bench",
+                                     "bad value for --set: '" + value + "' (want N:INDEX=VALUE or N:NAME=VALUE)");
             extraSettings.emplace_back(number, assignment);
         } else if (arg.rfind("--", 0) == 0) {
             return commandFailed("bench", "unknown option or missing value: '" + arg + "' (see mkhost bench --help)");
@@ -182,8 +183,7 @@ int runBench(const std::vector<std::string>& args)
             auto end = std::chrono::steady_clock::now();
             if (round >= warmup)
                 entries[p].nsPerFrame.push_back(
-                    (double)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() /
-                    (double)frames);
+                    (double)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() / (double)frames);
         }
 
     std::printf("bench: %g Hz, block %lld, %g s generated stereo signal (%zu frames), 32-bit, median of %lld rounds\n",

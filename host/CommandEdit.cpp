@@ -26,16 +26,16 @@ constexpr double kPi = 3.14159265358979323846;
 struct CEditOptions {
     CHostOptions host;
     int cycles = 1;
-    int idlesPerCycle = 0;      // 0: an opening lasts until --seconds, "quit" or the window closes
-    double seconds = 0.0;       // 0: no limit
-    std::string screenshot;     // taken after the first opening has drawn
+    int idlesPerCycle = 0;  // 0: an opening lasts until --seconds, "quit" or the window closes
+    double seconds = 0.0;  // 0: no limit
+    std::string screenshot;  // taken after the first opening has drawn
     bool printParams = false;
     bool printLevels = false;
     bool countObjects = false;
     bool automateFromAudio = false;
     std::string signal = "sine";
-    std::string logFile;        // every line (the host's callbacks included) goes there
-    std::string commandFile;    // lines appended to it are read as on stdin
+    std::string logFile;  // every line (the host's callbacks included) goes there
+    std::string commandFile;  // lines appended to it are read as on stdin
     double signalDb = -6.0;
 };
 
@@ -384,8 +384,7 @@ private:
             float value = 0.0f;
             if (std::sscanf(line.c_str() + 4, "%d %f", &index, &value) == 2)
                 plugin.setParameter(index, value);  // as host automation from the window thread
-        }
-        else
+        } else
             say("unknown-command %s", line.c_str());
         say("done %s", line.c_str());
         return true;
@@ -419,7 +418,8 @@ int runEdit(const std::vector<std::string>& args)
         return commandFailed("edit", error);
     if (!options.logFile.empty()) {
         // One file for our lines and the host's callback lines on stderr, in order.
-        if (!std::freopen(options.logFile.c_str(), "wb", stdout) || !std::freopen(options.logFile.c_str(), "ab", stderr))
+        if (!std::freopen(options.logFile.c_str(), "wb", stdout) ||
+            !std::freopen(options.logFile.c_str(), "ab", stderr))
             return commandFailed("edit", "cannot write " + options.logFile);
         std::setvbuf(stderr, nullptr, _IONBF, 0);
     }
@@ -450,8 +450,8 @@ int runEdit(const std::vector<std::string>& args)
 
     CEditSession session(*plugin, *window, audio, options);
     session.printOrigin();
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(options.seconds));
+    const auto end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
     bool keepGoing = true, screenshotPending = !options.screenshot.empty(), openFailed = false;
     for (int cycle = 0; cycle < options.cycles && keepGoing; ++cycle) {
         if (!session.openEditor()) {

@@ -1,18 +1,33 @@
 // mkhost info: everything a host can ask a plug-in about itself.
 #include "host/Commands.h"
 #include "host/ProgramOptions.h"
-#include "presets/PresetFiles.h"
 #include "host/RenderSession.h"
+#include "presets/PresetFiles.h"
 
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kCanDoTexts[] = {
-    "offline",        "plugAsChannelInsert", "plugAsSend",      "mixDryWet",        "1in1out",
-    "1in2out",        "2in1out",             "2in2out",         "2in4out",          "4in4out",
-    "noRealTime",     "bypass",              "sendVstEvents",   "sendVstMidiEvent", "receiveVstEvents",
-    "receiveVstMidiEvent", "receiveVstTimeInfo", "midiProgramNames", "conformsToWindowRules",
+    "offline",
+    "plugAsChannelInsert",
+    "plugAsSend",
+    "mixDryWet",
+    "1in1out",
+    "1in2out",
+    "2in1out",
+    "2in2out",
+    "2in4out",
+    "4in4out",
+    "noRealTime",
+    "bypass",
+    "sendVstEvents",
+    "sendVstMidiEvent",
+    "receiveVstEvents",
+    "receiveVstMidiEvent",
+    "receiveVstTimeInfo",
+    "midiProgramNames",
+    "conformsToWindowRules",
 };
 
 constexpr VstInt32 kPinsAsked = 8;
@@ -27,9 +42,9 @@ constexpr CFlagName kFlagNames[] = {
     {effFlagsNoSoundInStop, "noSoundInStop"}, {effFlagsCanDoubleReplacing, "canDoubleReplacing"},
 };
 
-constexpr const char* kCategoryNames[] = {"unknown",  "effect",     "synth",      "analysis",
-                                          "mastering", "spacializer", "roomFx",    "surroundFx",
-                                          "restoration", "offlineProcess", "shell", "generator"};
+constexpr const char* kCategoryNames[] = {"unknown",     "effect",         "synth",  "analysis",
+                                          "mastering",   "spacializer",    "roomFx", "surroundFx",
+                                          "restoration", "offlineProcess", "shell",  "generator"};
 
 std::string fourChars(VstInt32 code)
 {
@@ -154,8 +169,7 @@ const CCommand kInfoCommand = {
     "answers and every parameter's name, label, display text and value. Each --param\n"
     "(index or name = normalised value) is applied in order and its display text printed.\n"
     "\n"
-    "  --programs             list the 33 programs of the bank (factory, or --bank)\n"
-    MK_PROGRAM_OPTIONS_HELP,
+    "  --programs             list the 33 programs of the bank (factory, or --bank)\n" MK_PROGRAM_OPTIONS_HELP,
     true,
     runInfo,
 };

@@ -49,7 +49,8 @@ int runRender(const std::vector<std::string>& args)
                 return commandFailed("render", "bad value for --meter-window: '" + args[i] + "' (0.1 to 10000 ms)");
         } else if (arg == "--out-format" && hasValue) {
             if (!parseSampleFormat(args[++i], format))
-                return commandFailed("render", "bad value for --out-format: '" + args[i] + "' (pcm16, pcm24, f32, f64)");
+                return commandFailed("render",
+                                     "bad value for --out-format: '" + args[i] + "' (pcm16, pcm24, f32, f64)");
             formatGiven = true;
         } else if (arg.rfind("--", 0) == 0) {
             return commandFailed("render", "unknown option or missing value: '" + arg + "' (see mkhost render --help)");
@@ -123,8 +124,7 @@ const CCommand kRenderCommand = {
     "                         difference (gain change, dB) per window, measured by the host\n"
     "  --meter-window MS      window of --meter-csv (default 10 ms)\n"
     "\n"
-    "programs (the chosen program's values are set before any --param):\n"
-    MK_PROGRAM_OPTIONS_HELP MK_SAVE_OPTIONS_HELP,
+    "programs (the chosen program's values are set before any --param):\n" MK_PROGRAM_OPTIONS_HELP MK_SAVE_OPTIONS_HELP,
     true,
     runRender,
 };

@@ -8,8 +8,8 @@
 struct CCommand {
     const char* name;
     const char* synopsis;  // one line for the overview
-    const char* help;      // full text for "mkhost NAME --help"
-    bool takesHostOptions; // help ends with the shared host options
+    const char* help;  // full text for "mkhost NAME --help"
+    bool takesHostOptions;  // help ends with the shared host options
     // args excludes the program and command names; returns the exit status.
     int (*run)(const std::vector<std::string>& args);
 };

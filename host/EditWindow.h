@@ -12,8 +12,7 @@ public:
     virtual ~CEditWindow() = default;
 
     // A window whose client area is width x height pixels, shown on the screen.
-    static std::unique_ptr<CEditWindow> create(const std::string& title, int width, int height,
-                                               std::string& error);
+    static std::unique_ptr<CEditWindow> create(const std::string& title, int width, int height, std::string& error);
 
     // What effEditOpen gets as the parent window.
     virtual void* handle() = 0;

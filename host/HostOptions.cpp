@@ -135,7 +135,7 @@ int parseHostOption(const std::vector<std::string>& args, size_t& i, CHostOption
         flag("--print-callbacks", options.settings.printCallbacks, true))
         return 1;
 
-    static const char* const kWithValue[] = {"--sample-rate", "--block",    "--blocks",       "--random-blocks",
+    static const char* const kWithValue[] = {"--sample-rate",    "--block",    "--blocks",       "--random-blocks",
                                              "--announce-block", "--speakers", "--host-version", "--param"};
     if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* n) { return option == n; }) ==
         std::end(kWithValue))
@@ -190,8 +190,8 @@ int parseHostOption(const std::vector<std::string>& args, size_t& i, CHostOption
         VstInt32 largest;
         long long seed = 1;
         if (!parseBlockSize(value.substr(0, colon), largest) || largest == 0 ||
-            (colon != std::string::npos && (!parseInteger(value.substr(colon + 1), seed) || seed <= 0 ||
-                                            seed > 0xffffffffll)))
+            (colon != std::string::npos &&
+             (!parseInteger(value.substr(colon + 1), seed) || seed <= 0 || seed > 0xffffffffll)))
             return bad("MAX 1 to 1048576, optional :SEED above 0");
         options.blocks = CBlockPlan{};
         options.blocks.random = true;

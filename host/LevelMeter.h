@@ -8,7 +8,7 @@
 
 struct CLevelWindow {
     double timeSeconds;  // start of the window
-    double inputDb;      // RMS over the window and all channels, dBFS (full-scale square = 0)
+    double inputDb;  // RMS over the window and all channels, dBFS (full-scale square = 0)
     double outputDb;
     double gainChangeDb;  // output minus input
 };

@@ -39,7 +39,7 @@ CPluginInstance* instanceFor(AEffect* effect)
 }
 
 VstIntPtr VSTCALLBACK hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                    float opt)
+                                   float opt)
 {
     if (CPluginInstance* instance = instanceFor(effect))
         return instance->answerHost(opcode, index, value, ptr, opt);
@@ -160,8 +160,7 @@ void CPluginInstance::setup()
 
 bool CPluginInstance::setProcessPrecision(bool doublePrecision)
 {
-    return dispatch(effSetProcessPrecision, 0, doublePrecision ? kVstProcessPrecision64 : kVstProcessPrecision32) !=
-           0;
+    return dispatch(effSetProcessPrecision, 0, doublePrecision ? kVstProcessPrecision64 : kVstProcessPrecision32) != 0;
 }
 
 bool CPluginInstance::setSpeakerArrangement(int inputChannels, int outputChannels)

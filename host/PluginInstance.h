@@ -2,8 +2,8 @@
 // answers for it and the call sequence a host sends around processing.
 #pragma once
 
-#include "host/PluginLibrary.h"
 #include "host/HostRecords.h"
+#include "host/PluginLibrary.h"
 #include "vst/aeffect.h"
 
 #include <memory>
@@ -13,11 +13,11 @@
 // What the host tells a plug-in about itself and how unusual it behaves.
 struct CHostSettings {
     double sampleRate = 44100.0;
-    VstInt32 blockSize = 512;          // announced through effSetBlockSize
-    VstInt32 versionAnswer = 2400;     // audioMasterVersion
-    bool pin1Connected = true;         // audioMasterPinConnected for index 1
-    bool answerTime = true;            // audioMasterGetTime gives a record (else 0)
-    bool printCallbacks = false;       // automate / begin / end edit / update display on stderr
+    VstInt32 blockSize = 512;  // announced through effSetBlockSize
+    VstInt32 versionAnswer = 2400;  // audioMasterVersion
+    bool pin1Connected = true;  // audioMasterPinConnected for index 1
+    bool answerTime = true;  // audioMasterGetTime gives a record (else 0)
+    bool printCallbacks = false;  // automate / begin / end edit / update display on stderr
 };
 
 // A callback the plug-in sent that tests and users may want to see.
@@ -43,8 +43,7 @@ public:
     CHostSettings& settings() { return hostSettings; }
     const std::vector<CHostEvent>& events() const { return recordedEvents; }
 
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string dispatchText(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0);
 
     // --- the usual sequence: open, setup, resume, start, process..., stop, suspend, close

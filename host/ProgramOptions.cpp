@@ -21,11 +21,11 @@ int parseProgramOption(const std::vector<std::string>& args, size_t& i, CProgram
                        std::string& error)
 {
     const std::string& option = args[i];
-    std::string* file = option == "--preset"                  ? &choice.presetFile
-                        : option == "--bank"                  ? &choice.bankFile
+    std::string* file = option == "--preset"                    ? &choice.presetFile
+                        : option == "--bank"                    ? &choice.bankFile
                         : withSave && option == "--save-preset" ? &choice.savePresetFile
                         : withSave && option == "--save-bank"   ? &choice.saveBankFile
-                                                              : nullptr;
+                                                                : nullptr;
     if (!file && option != "--program")
         return 0;
     if (i + 1 >= args.size()) {

@@ -38,12 +38,12 @@ private:
 };
 
 // Text of these options for --help (literals, so that command help texts can include them).
-#define MK_PROGRAM_OPTIONS_HELP                                                                  \
-    "  --program N            start from program N (0..32) of the factory bank or of --bank\n" \
-    "  --bank FILE.zrb        use the programs of this bank file (program 0 unless --program)\n" \
+#define MK_PROGRAM_OPTIONS_HELP                                                                                        \
+    "  --program N            start from program N (0..32) of the factory bank or of --bank\n"                         \
+    "  --bank FILE.zrb        use the programs of this bank file (program 0 unless --program)\n"                       \
     "  --preset FILE.zrk      load this preset file into the chosen program first\n"
-#define MK_SAVE_OPTIONS_HELP                                                                     \
-    "  --save-preset FILE     afterwards, save the plug-in's program as a preset file\n"          \
+#define MK_SAVE_OPTIONS_HELP                                                                                           \
+    "  --save-preset FILE     afterwards, save the plug-in's program as a preset file\n"                               \
     "  --save-bank FILE       afterwards, save the bank with the plug-in's program as program 0\n"
 
 // Parses args[i] (and its value) if it is one of these options (the save options only

@@ -44,8 +44,7 @@ CAudioData pluginInput(const CPluginInstance& plugin, const CHostOptions& option
 
 namespace {
 
-template <typename Sample>
-struct CBlockBuffers {
+template <typename Sample> struct CBlockBuffers {
     std::vector<std::vector<Sample>> inputStore, outputStore;
     std::vector<Sample*> inputs, outputs;
 

@@ -20,7 +20,7 @@ constexpr CSection kBars[] = {
     {0.0, 0.0, 1.0}, {0.3, 0.4, 1.0},  // intro: pad, then soft drums
     {0.6, 0.7, 0.6}, {0.6, 0.7, 0.6},  // verse
     {1.0, 1.0, 0.8}, {1.0, 1.0, 0.8},  // chorus
-    {0.2, 0.0, 1.0},                   // breakdown
+    {0.2, 0.0, 1.0},  // breakdown
     {0.8, 0.9, 0.5}, {1.0, 1.0, 0.9}, {1.0, 1.0, 1.0},
 };
 constexpr int kNumBars = sizeof kBars / sizeof kBars[0];

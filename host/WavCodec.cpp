@@ -147,9 +147,10 @@ bool writeWavFile(const std::string& path, const CAudioData& data, CSampleFormat
         error = "nothing to write to " + path;
         return false;
     }
-    uint16_t bits = format == CSampleFormat::pcm16 ? 16 : format == CSampleFormat::pcm24 ? 24
-                                                     : format == CSampleFormat::float32 ? 32
-                                                                                        : 64;
+    uint16_t bits = format == CSampleFormat::pcm16     ? 16
+                    : format == CSampleFormat::pcm24   ? 24
+                    : format == CSampleFormat::float32 ? 32
+                                                       : 64;
     uint16_t tag = format == CSampleFormat::pcm16 || format == CSampleFormat::pcm24 ? kFormatPcm : kFormatFloat;
     size_t frames = data.frames();
     uint64_t dataBytes = (uint64_t)frames * channels * (bits / 8u);

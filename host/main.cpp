@@ -7,8 +7,7 @@
 
 namespace {
 
-const CCommand* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kGenerateCommand, &kBenchCommand,
-                                     &kEditCommand};
+const CCommand* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kGenerateCommand, &kBenchCommand, &kEditCommand};
 
 void printOverview(FILE* out)
 {

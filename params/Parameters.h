@@ -40,10 +40,10 @@ const ParameterInfo* parameterInfo(int32_t index);
 float clampParameterValue(float value);
 
 // Engine values, computed in double precision from the stored float.
-int32_t processModeFromValue(float value);      // 0 Off, 1 Clear, 2 Valve
-int32_t curveIndexFromValue(float value);       // 0..6
-double releaseScaleFromValue(float value);      // 0.005..0.5
-double driveTargetFromValue(float value);       // linear, 0.125..128
+int32_t processModeFromValue(float value);  // 0 Off, 1 Clear, 2 Valve
+int32_t curveIndexFromValue(float value);  // 0..6
+double releaseScaleFromValue(float value);  // 0.005..0.5
+double driveTargetFromValue(float value);  // linear, 0.125..128
 double outputGainTargetFromValue(float value);  // linear, 1..31.62
 
 // Display names of the process modes and the gain curves, by engine value.

@@ -30,12 +30,12 @@ struct FileDialogRequest {
     const char* title = "";
     const FileFilter* filters = nullptr;
     int filterCount = 0;
-    int selectedFilter = 1;              // 1-based, as the dialogs count
+    int selectedFilter = 1;  // 1-based, as the dialogs count
     const char* initialDirectory = "";
-    char* fileName = nullptr;            // in: proposed name; out: the chosen full path
+    char* fileName = nullptr;  // in: proposed name; out: the chosen full path
     size_t fileNameSize = kMaxPathLength;
     const char* defaultExtension = "";
-    void* owner = nullptr;               // the owner window, or null
+    void* owner = nullptr;  // the owner window, or null
 };
 
 // Shows the modal dialog; false when the user cancelled (or the dialog failed).

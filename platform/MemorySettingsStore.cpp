@@ -6,7 +6,7 @@ namespace {
 
 class MemoryKey : public SettingsKey {
 public:
-    explicit MemoryKey(MemorySettingsStore::Values& values) : values(values) {}
+    explicit MemoryKey(MemorySettingsStore::Values& values) : values(values) { }
 
     Status queryValue(const char* name, void* data, uint32_t* size, uint32_t* type) override
     {
@@ -59,10 +59,7 @@ Status MemorySettingsStore::deleteKey(Scope scope, const char* path)
     return keys.erase({scope, path}) ? kOk : kNotFound;
 }
 
-bool MemorySettingsStore::hasKey(Scope scope, const std::string& path) const
-{
-    return keys.count({scope, path}) != 0;
-}
+bool MemorySettingsStore::hasKey(Scope scope, const std::string& path) const { return keys.count({scope, path}) != 0; }
 
 const MemorySettingsStore::Values* MemorySettingsStore::values(Scope scope, const std::string& path) const
 {

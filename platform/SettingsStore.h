@@ -11,16 +11,16 @@ namespace settings {
 
 // Windows status codes, so both builds report the same numbers.
 using Status = long;
-constexpr Status kOk = 0;                 // ERROR_SUCCESS
-constexpr Status kNotFound = 2;           // ERROR_FILE_NOT_FOUND
-constexpr Status kAccessDenied = 5;       // ERROR_ACCESS_DENIED
+constexpr Status kOk = 0;  // ERROR_SUCCESS
+constexpr Status kNotFound = 2;  // ERROR_FILE_NOT_FOUND
+constexpr Status kAccessDenied = 5;  // ERROR_ACCESS_DENIED
 constexpr Status kInvalidParameter = 87;  // ERROR_INVALID_PARAMETER
-constexpr Status kMoreData = 234;         // ERROR_MORE_DATA
+constexpr Status kMoreData = 234;  // ERROR_MORE_DATA
 
 // Value types, numbered as the registry numbers them.
 constexpr uint32_t kTypeString = 1;  // REG_SZ
 constexpr uint32_t kTypeBinary = 3;  // REG_BINARY
-constexpr uint32_t kTypeDword = 4;   // REG_DWORD
+constexpr uint32_t kTypeDword = 4;  // REG_DWORD
 
 // The machine-wide root (HKEY_LOCAL_MACHINE) or the current user's (HKEY_CURRENT_USER).
 enum class Scope { kMachine, kUser };

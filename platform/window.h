@@ -29,7 +29,7 @@ enum InputFlag : int {
 struct KeyPress {
     int character = 0;
     int virtualKey = 0;
-    int modifiers = 0; // InputFlag modifier bits
+    int modifiers = 0;  // InputFlag modifier bits
 };
 
 class WindowHandler {
@@ -47,12 +47,12 @@ public:
 };
 
 struct TextEditRequest {
-    int left = 0, top = 0, right = 0, bottom = 0; // window coordinates
+    int left = 0, top = 0, right = 0, bottom = 0;  // window coordinates
     std::string text;
     int fontHeight = 12;
-    uint32_t textColor = 0;       // 0x00RRGGBB
+    uint32_t textColor = 0;  // 0x00RRGGBB
     uint32_t backColor = 0xffffff;
-    int alignment = 1;            // 0 left, 1 centre, 2 right
+    int alignment = 1;  // 0 left, 1 centre, 2 right
 };
 
 struct MenuItem {
@@ -105,4 +105,4 @@ bool bitmapResource(int id, const unsigned char** dib, size_t* size);
 bool initializeThreadServices();
 void releaseThreadServices();
 
-} // namespace guiPlatform
+}  // namespace guiPlatform

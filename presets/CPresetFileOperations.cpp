@@ -39,8 +39,7 @@ CPresetFileOperations::CPresetFileOperations() : lastDirectory{}, bankFileName{}
     platform::getCurrentDirectory(lastDirectory, sizeof lastDirectory);
 }
 
-bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner,
-                                       char* fullPath)
+bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner, char* fullPath)
 {
     const bool bank = kind == FileKind::bank;
     const bool open = dialogKind == platform::FileDialogKind::open;
@@ -86,8 +85,7 @@ void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uin
         platform::showErrorMessage(kSaveFailedMessage);
 }
 
-bool CPresetFileOperations::readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head,
-                                           uint64_t& fileSize)
+bool CPresetFileOperations::readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head, uint64_t& fileSize)
 {
     char path[2 * platform::kMaxPathLength];
     if (!chooseFile(kind, platform::FileDialogKind::open, owner, path))

@@ -6,11 +6,11 @@
 // One program: its name and the five values that have a control (the other seven stay 0).
 struct FactoryPreset {
     const char* name;
-    float process;      // index 0
-    float ratio;        // index 2
-    float time;         // index 4
+    float process;  // index 0
+    float ratio;  // index 2
+    float time;  // index 4
     float compression;  // index 5
-    float output;       // index 6
+    float output;  // index 6
 };
 
 constexpr int kNumFactoryPresets = 33;

@@ -18,8 +18,8 @@ constexpr size_t kFileHeaderSize = 5;
 constexpr size_t kNameFieldSize = kProgramNameLength;
 constexpr size_t kProgramRecordSize = kNameFieldSize + 4 * kProgramValueCount;  // 72
 constexpr int kBankProgramCount = 33;
-constexpr size_t kPresetFileSize = kFileHeaderSize + kProgramRecordSize;                      // 77
-constexpr size_t kBankFileSize = kFileHeaderSize + kBankProgramCount * kProgramRecordSize;   // 2381
+constexpr size_t kPresetFileSize = kFileHeaderSize + kProgramRecordSize;  // 77
+constexpr size_t kBankFileSize = kFileHeaderSize + kBankProgramCount * kProgramRecordSize;  // 2381
 // Older files of these exact lengths carry names only: a preset its name, a bank 32 names.
 constexpr size_t kNameOnlyPresetFileSize = 149;
 constexpr size_t kNameOnlyBankFileSize = 4325;
@@ -32,9 +32,9 @@ constexpr uint8_t kFileIdBytes[4] = {'K', 'M', 'Z', 'Q'};
 
 enum class FileCheck {
     ok,
-    invalidFile,   // bad ID in both byte orders, or the file ends before what its header promises
-    notABank,      // a bank was expected, the kind byte says otherwise
-    notAPreset,    // a preset was expected, the kind byte says otherwise
+    invalidFile,  // bad ID in both byte orders, or the file ends before what its header promises
+    notABank,  // a bank was expected, the kind byte says otherwise
+    notAPreset,  // a preset was expected, the kind byte says otherwise
 };
 
 // The user-facing text for a rejected file.

@@ -1,8 +1,10 @@
 #include "resources/ResourceTable.h"
 
-const BitmapResource* findBitmapResource(int id) {
+const BitmapResource* findBitmapResource(int id)
+{
     for (const BitmapResource& resource : kBitmapResources) {
-        if (resource.id == id) return &resource;
+        if (resource.id == id)
+            return &resource;
     }
     return nullptr;
 }

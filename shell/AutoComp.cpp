@@ -108,8 +108,7 @@ bool AutoComp::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArr
     return supported;
 }
 
-template <typename Sample>
-void AutoComp::processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames)
+template <typename Sample> void AutoComp::processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames)
 {
     // Both questions are asked on every block, before the routing flags are looked at.
     const bool secondInputConnected = isInputConnected(1);

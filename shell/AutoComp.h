@@ -2,9 +2,9 @@
 // interface and the compressor engine.
 #pragma once
 
-#include "prefs/MeterPreferences.h"
 #include "engine/CCompressorEngine.h"
 #include "params/Parameters.h"
+#include "prefs/MeterPreferences.h"
 #include "presets/CPresetSystemEffect.h"
 
 #include <atomic>
@@ -75,8 +75,7 @@ private:
     // The last normalised value received per parameter (0..1); any thread writes them.
     std::atomic<float> parameterValue[kNumParams] = {};
 
-    template <typename Sample>
-    void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
+    template <typename Sample> void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
 };
 
 // Creates the effect for a host, or null when the host is older than VST 2.

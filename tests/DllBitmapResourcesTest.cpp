@@ -17,8 +17,10 @@ namespace {
 class DllBitmapResources : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { module = LoadLibraryA(MK_PLUGIN_DLL); }
-    static void TearDownTestSuite() {
-        if (module) FreeLibrary(module);
+    static void TearDownTestSuite()
+    {
+        if (module)
+            FreeLibrary(module);
         module = nullptr;
     }
     static HMODULE module;
@@ -26,12 +28,14 @@ protected:
 
 HMODULE DllBitmapResources::module = nullptr;
 
-std::vector<char> readFile(const std::string& path) {
+std::vector<char> readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST_F(DllBitmapResources, EveryTableRowLoadsAtItsSize) {
+TEST_F(DllBitmapResources, EveryTableRowLoadsAtItsSize)
+{
     ASSERT_NE(module, nullptr) << "cannot load " << MK_PLUGIN_DLL;
     for (const BitmapResource& r : kBitmapResources) {
         SCOPED_TRACE(r.name);
@@ -53,7 +57,8 @@ TEST_F(DllBitmapResources, EveryTableRowLoadsAtItsSize) {
 }
 
 // A bitmap resource is the .bmp file without its 14-byte file header.
-TEST_F(DllBitmapResources, ResourceBytesAreTheGeneratedFiles) {
+TEST_F(DllBitmapResources, ResourceBytesAreTheGeneratedFiles)
+{
     ASSERT_NE(module, nullptr);
     for (const BitmapResource& r : kBitmapResources) {
         SCOPED_TRACE(r.name);

@@ -130,7 +130,8 @@ TEST_F(HostProgramsTest, InfoListsTheBanksProgramsAndAppliesTheChosenOne)
 TEST_F(HostProgramsTest, SavedPresetsAndBanksRenderAndRoundTrip)
 {
     ASSERT_EQ(render("current.wav", {}).status, 0);
-    CRun run = render("hats.wav", {"--program", "12", "--save-preset", file("hats.zrk"), "--save-bank", file("hats.zrb")});
+    CRun run =
+        render("hats.wav", {"--program", "12", "--save-preset", file("hats.zrk"), "--save-bank", file("hats.zrb")});
     ASSERT_EQ(run.status, 0) << run.err;
     CProgram hats = factoryProgram(12);
     EXPECT_EQ(readBytes(file("hats.zrk")), encodePreset(hats));

@@ -87,9 +87,9 @@ CRun wineHost(std::vector<std::string> args)
 
 bool winBuildPresent() { return fs::exists(kWinHost) && fs::exists(kWinPlugin); }
 
-#define SKIP_WITHOUT_WIN_BUILD()                                                                            \
-    if (!winBuildPresent())                                                                                 \
-    GTEST_SKIP() << "no Windows build in " << kWinBuild << " (scripts/build.sh makes it; "                \
+#define SKIP_WITHOUT_WIN_BUILD()                                                                                       \
+    if (!winBuildPresent())                                                                                            \
+    GTEST_SKIP() << "no Windows build in " << kWinBuild << " (scripts/build.sh makes it; "                             \
                  << "-DMK_WIN_BUILD_DIR=... points elsewhere)"
 
 std::string describe(const CRun& result)
@@ -188,7 +188,7 @@ TEST_F(SystemTest, GeneratedSignalIsStereoMusicAndRepeatable)
 struct CHostErrorCase {
     const char* name;
     std::string plugin;  // "" for our plug-in
-    std::string wav;     // "" for the generated signal
+    std::string wav;  // "" for the generated signal
     const char* message;
 };
 
@@ -241,8 +241,9 @@ TEST_F(HostErrorTest, WindowsHostReportsBadInput)
 TEST_F(SystemTest, HostRejectsBadOptions)
 {
     const std::vector<std::string> kBadOptions[] = {
-        {"--block", "-1"}, {"--blocks", "0,0"}, {"--param", "5"}, {"--param", "5=x"}, {"--param", "99=0.5"},
-        {"--param", "No Such Name=0.5"}, {"--speakers", "3"}, {"--sample-rate", "-1"}, {"--frobnicate"},
+        {"--block", "-1"},   {"--blocks", "0,0"},     {"--param", "5"},
+        {"--param", "5=x"},  {"--param", "99=0.5"},   {"--param", "No Such Name=0.5"},
+        {"--speakers", "3"}, {"--sample-rate", "-1"}, {"--frobnicate"},
     };
     for (const auto& options : kBadOptions) {
         CRun result = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, options));
@@ -258,11 +259,11 @@ TEST_F(SystemTest, DllImportsOnlySystemDllsAndExportsBothEntriesAtOneAddress)
     SKIP_WITHOUT_WIN_BUILD();
     CRun dump = run({"x86_64-w64-mingw32-objdump", "-p", kWinPlugin});
     ASSERT_EQ(dump.status, 0) << describe(dump);
-    const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "gdi32.dll",  "advapi32.dll",
-                                               "comdlg32.dll", "msvcrt.dll", "shell32.dll", "ole32.dll",
+    const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll",  "gdi32.dll",   "advapi32.dll",
+                                               "comdlg32.dll", "msvcrt.dll",  "shell32.dll", "ole32.dll",
                                                "comctl32.dll", "msimg32.dll", "winmm.dll"};
     std::map<int, std::string> addressOf;  // export ordinal index -> RVA
-    std::map<std::string, int> exports;    // name -> export ordinal index
+    std::map<std::string, int> exports;  // name -> export ordinal index
     int imports = 0;
     bool inNames = false;
     std::istringstream lines(dump.out);
@@ -358,14 +359,19 @@ TEST_F(SystemTest, PluginRendersTheSameWhateverTheBlockPattern)
         ASSERT_EQ(reference.status, 0) << describe(reference);
         CAudioData expected = readWav(file("reference.wav"));
         const std::vector<std::string> kVariants[] = {
-            {"--blocks", "0,1,17,512,0,64,4096"}, {"--random-blocks", "700:7"},  {"--block", "1"},
-            {"--announce-block", "0", "--blocks", "0,300"},                      {"--in-place"},
+            {"--blocks", "0,1,17,512,0,64,4096"},
+            {"--random-blocks", "700:7"},
+            {"--block", "1"},
+            {"--announce-block", "0", "--blocks", "0,300"},
+            {"--in-place"},
             {"--block", "0"},
-            {"--no-time"},                        {"--announce-block", "64", "--block", "2048"},
+            {"--no-time"},
+            {"--announce-block", "64", "--block", "2048"},
         };
         for (const auto& variant : kVariants) {
             SCOPED_TRACE(std::string(precision) + "-bit " + variant[0] + " " + (variant.size() > 1 ? variant[1] : ""));
-            CRun result = nativeHost(joined(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, base), variant));
+            CRun result =
+                nativeHost(joined(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, base), variant));
             ASSERT_EQ(result.status, 0) << describe(result);
             EXPECT_LE(maxDifference(readWav(file("out.wav")), expected), 1e-12);
         }
@@ -414,8 +420,10 @@ TEST_F(SystemTest, OffPassesTheSignalThroughUnchangedAndTheMeterShowsNoGainChang
             continue;
         for (const char* precision : {"32-bit", "64-bit"}) {
             SCOPED_TRACE(std::string(underWine ? "Wine " : "native ") + precision);
-            std::vector<std::string> args = {"render", underWine ? kWinPlugin : MK_PLUGIN_PATH, signal,
-                                             file("out.wav"), "--param", "0=0", "--meter-csv", file("meter.csv"),
+            std::vector<std::string> args = {"render",       underWine ? kWinPlugin : MK_PLUGIN_PATH,
+                                             signal,         file("out.wav"),
+                                             "--param",      "0=0",
+                                             "--meter-csv",  file("meter.csv"),
                                              "--out-format", "f64"};
             if (std::string(precision) == "64-bit")
                 args.push_back("--double");
@@ -452,8 +460,8 @@ TEST_F(SystemTest, RendersEmptyAndTinyFiles)
 
 TEST_F(SystemTest, MeterCsvHasOneRowPerWindowAndConsistentGain)
 {
-    CRun result = nativeHost({"render", MK_PLUGIN_PATH, signal, file("out.wav"), "--param", "5=0.8", "--meter-csv",
-                              file("meter.csv")});
+    CRun result = nativeHost(
+        {"render", MK_PLUGIN_PATH, signal, file("out.wav"), "--param", "5=0.8", "--meter-csv", file("meter.csv")});
     ASSERT_EQ(result.status, 0) << describe(result);
     std::istringstream csv(readText(file("meter.csv")));
     std::string line;
@@ -489,8 +497,9 @@ TEST_F(SystemTest, HostRendersThroughDebianCompressors)
         ASSERT_TRUE(fs::exists(peer.path)) << "install the Debian package " << peer.package;
         for (const char* block : {"512", "64"}) {
             // In a sanitizer build the host would report the peers' own leaks as failures.
-            CRun result = nativeHost(joined({"render", peer.path, signal, file("out.wav"), "--block", block}, peer.params),
-                                     "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"");
+            CRun result =
+                nativeHost(joined({"render", peer.path, signal, file("out.wav"), "--block", block}, peer.params),
+                           "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\"");
             ASSERT_EQ(result.status, 0) << describe(result);
             CAudioData out = readWav(file("out.wav"));
             ASSERT_EQ(out.channels.size(), 2u);
@@ -513,17 +522,18 @@ TEST_F(SystemTest, ArdourScansOurPlugin)
     std::string home = (dir / "home").string();
     fs::create_directories(home);
     std::string environment = "env LD_LIBRARY_PATH=" + shellQuoted(kArdourDir) + " HOME=" + shellQuoted(home) +
-                              " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") + " XDG_CACHE_HOME=" +
-                              shellQuoted(home + "/cache") + " XDG_DATA_HOME=" + shellQuoted(home + "/data");
+                              " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") +
+                              " XDG_CACHE_HOME=" + shellQuoted(home + "/cache") +
+                              " XDG_DATA_HOME=" + shellQuoted(home + "/data");
     CRun scan = run({"timeout", "120", scanner, "-f", "-v", MK_PLUGIN_PATH}, environment);
     ASSERT_EQ(scan.status, 0) << describe(scan);
     std::string report = scan.out + scan.err;
     size_t begin = report.find("<VST2Info "), end = report.find('>', begin);
     ASSERT_NE(end, std::string::npos) << report;
     std::string record = report.substr(begin, end - begin);
-    for (const std::string& attribute : {std::string("id=\"") + std::to_string(0x515A4D4B) + "\"",
-                                         std::string("name=\"ZRK mossKeel\""), std::string("n_inputs=\"2\""),
-                                         std::string("n_outputs=\"2\""), std::string("can_process_replace=\"1\"")})
+    for (const std::string& attribute :
+         {std::string("id=\"") + std::to_string(0x515A4D4B) + "\"", std::string("name=\"ZRK mossKeel\""),
+          std::string("n_inputs=\"2\""), std::string("n_outputs=\"2\""), std::string("can_process_replace=\"1\"")})
         EXPECT_NE(record.find(attribute), std::string::npos) << attribute << " in " << record;
 }
 
@@ -561,8 +571,9 @@ protected:
     CProbeRun render(bool underWine, const std::vector<std::string>& options)
     {
         fs::remove(file("probe.wav"));
-        return probe(underWine, joined({"render", probePath(underWine), signal, file("probe.wav"), "--out-format", "f64"},
-                                       options));
+        return probe(
+            underWine,
+            joined({"render", probePath(underWine), signal, file("probe.wav"), "--out-format", "f64"}, options));
     }
 
     void checkAnswers(bool underWine)
@@ -572,10 +583,19 @@ protected:
             std::map<std::string, std::string> answers;  // parameter name -> display text
         } const kCases[] = {
             {{},
-             {{"version", "2400"}, {"sampleRate", "44100"}, {"blockSize", "512"},
-              {"currentId", std::to_string(fourCharCode("MkPr"))}, {"pin0in", "0"}, {"pin1in", "0"},
-              {"pin1out", "0"}, {"canDoTime", "1"}, {"canDoBogus", "0"}, {"vendor", "Quillfen"},
-              {"product", "mkhost"}, {"level", "1"}, {"unknown", "0"}}},
+             {{"version", "2400"},
+              {"sampleRate", "44100"},
+              {"blockSize", "512"},
+              {"currentId", std::to_string(fourCharCode("MkPr"))},
+              {"pin0in", "0"},
+              {"pin1in", "0"},
+              {"pin1out", "0"},
+              {"canDoTime", "1"},
+              {"canDoBogus", "0"},
+              {"vendor", "Quillfen"},
+              {"product", "mkhost"},
+              {"level", "1"},
+              {"unknown", "0"}}},
             {{"--pin1-disconnected", "--sample-rate", "48000", "--block", "256"},
              {{"sampleRate", "48000"}, {"blockSize", "256"}, {"pin0in", "0"}, {"pin1in", "1"}, {"pin1out", "1"}}},
             {{"--blocks", "64,0,300", "--host-version", "2300"}, {{"blockSize", "300"}, {"version", "2300"}}},
@@ -623,8 +643,9 @@ TEST_F(HostProbeTest, RenderSendsTheUsualSequenceAndMovesTheTransport)
         SCOPED_TRACE(underWine ? "Windows host under Wine" : "native host");
         CProbeRun run = render(underWine, {"--block", "1000"});
         ASSERT_EQ(run.result.status, 0) << describe(run.result);
-        std::vector<std::string> expected = {"created",        "open", "setSampleRate 44100", "setBlockSize 1000",
-                                             "precision 0",    "mainsChanged 1", "startProcess"};
+        std::vector<std::string> expected = {"created",           "open",        "setSampleRate 44100",
+                                             "setBlockSize 1000", "precision 0", "mainsChanged 1",
+                                             "startProcess"};
         for (int call = 0; call < 132; ++call)
             expected.push_back("process 1000");
         expected.insert(expected.end(), {"process 300", "stopProcess", "mainsChanged 0", "close"});

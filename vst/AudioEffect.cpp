@@ -15,8 +15,7 @@ namespace {
 // The record's callbacks. Each one recovers the effect and checks it before forwarding,
 // so a null or foreign record yields a neutral answer instead of a crash.
 
-VstIntPtr VSTCALLBACK dispatchThunk(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                    float opt)
+VstIntPtr VSTCALLBACK dispatchThunk(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     AudioEffect* effect = AudioEffect::fromAeffect(e);
     if (!effect)
@@ -41,8 +40,7 @@ float VSTCALLBACK getParameterThunk(AEffect* e, VstInt32 index)
     return effect ? effect->getParameter(index) : 0.0f;
 }
 
-template <typename Sample>
-bool buffersUsable(Sample** inputs, Sample** outputs)
+template <typename Sample> bool buffersUsable(Sample** inputs, Sample** outputs)
 {
     return inputs && outputs && inputs[0] && outputs[0];
 }
@@ -129,15 +127,9 @@ bool AudioEffect::endEdit(VstInt32 index) { return callHost(audioMasterEndEdit, 
 
 bool AudioEffect::updateDisplay() { return callHost(audioMasterUpdateDisplay) != 0; }
 
-bool AudioEffect::isInputConnected(VstInt32 input)
-{
-    return callHost(audioMasterPinConnected, input, 0) == 0;
-}
+bool AudioEffect::isInputConnected(VstInt32 input) { return callHost(audioMasterPinConnected, input, 0) == 0; }
 
-bool AudioEffect::isOutputConnected(VstInt32 output)
-{
-    return callHost(audioMasterPinConnected, output, 1) == 0;
-}
+bool AudioEffect::isOutputConnected(VstInt32 output) { return callHost(audioMasterPinConnected, output, 1) == 0; }
 
 VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {

@@ -21,10 +21,10 @@ public:
     static AudioEffect* fromAeffect(AEffect* effect);
 
     // --- lifecycle, called through the dispatcher
-    virtual void open() {}
-    virtual void close() {}
-    virtual void suspend() {}
-    virtual void resume() {}
+    virtual void open() { }
+    virtual void close() { }
+    virtual void suspend() { }
+    virtual void resume() { }
     virtual void setSampleRate(float rate) { sampleRate = rate; }
     virtual void setBlockSize(VstInt32 size) { blockSize = size; }
     float getSampleRate() const { return sampleRate; }
@@ -89,8 +89,7 @@ public:
     AEffEditor* getEditor() const { return editor; }
 
     // --- host callback wrappers
-    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr callHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     VstInt32 getMasterVersion();
     bool beginEdit(VstInt32 index);
     bool endEdit(VstInt32 index);

@@ -18,12 +18,11 @@ typedef intptr_t VstIntPtr;
 
 struct AEffect;
 
-typedef VstIntPtr(VSTCALLBACK* audioMasterCallback)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                     VstIntPtr value, void* ptr, float opt);
-typedef VstIntPtr(VSTCALLBACK* AEffectDispatcherProc)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                                       VstIntPtr value, void* ptr, float opt);
-typedef void(VSTCALLBACK* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs,
-                                              VstInt32 sampleFrames);
+typedef VstIntPtr(VSTCALLBACK* audioMasterCallback)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                    void* ptr, float opt);
+typedef VstIntPtr(VSTCALLBACK* AEffectDispatcherProc)(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                      void* ptr, float opt);
+typedef void(VSTCALLBACK* AEffectProcessProc)(AEffect* effect, float** inputs, float** outputs, VstInt32 sampleFrames);
 typedef void(VSTCALLBACK* AEffectProcessDoubleProc)(AEffect* effect, double** inputs, double** outputs,
                                                     VstInt32 sampleFrames);
 typedef void(VSTCALLBACK* AEffectSetParameterProc)(AEffect* effect, VstInt32 index, float parameter);
@@ -102,13 +101,13 @@ enum AEffectOpcodes : VstInt32 {
     effEditGetRect,
     effEditOpen,
     effEditClose,
-    effEditDraw,   // obsolete
+    effEditDraw,  // obsolete
     effEditMouse,  // obsolete
-    effEditKey,    // obsolete
+    effEditKey,  // obsolete
     effEditIdle,
-    effEditTop,    // obsolete
+    effEditTop,  // obsolete
     effEditSleep,  // obsolete
-    effIdentify,   // obsolete
+    effIdentify,  // obsolete
     effGetChunk,
     effSetChunk,
     effProcessEvents,
@@ -116,14 +115,14 @@ enum AEffectOpcodes : VstInt32 {
     effString2Parameter,
     effGetNumProgramCategories,  // obsolete
     effGetProgramNameIndexed,
-    effCopyProgram,    // obsolete
-    effConnectInput,   // obsolete
+    effCopyProgram,  // obsolete
+    effConnectInput,  // obsolete
     effConnectOutput,  // obsolete
     effGetInputProperties,
     effGetOutputProperties,
     effGetPlugCategory,
-    effGetCurrentPosition,     // obsolete
-    effGetDestinationBuffer,   // obsolete
+    effGetCurrentPosition,  // obsolete
+    effGetDestinationBuffer,  // obsolete
     effOfflineNotify,
     effOfflinePrepare,
     effOfflineRun,
@@ -139,8 +138,8 @@ enum AEffectOpcodes : VstInt32 {
     effVendorSpecific,
     effCanDo,
     effGetTailSize,
-    effIdle,             // obsolete
-    effGetIcon,          // obsolete
+    effIdle,  // obsolete
+    effGetIcon,  // obsolete
     effSetViewPosition,  // obsolete
     effGetParameterProperties,
     effKeysRequired,  // obsolete
@@ -175,7 +174,7 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
     audioMasterPinConnected = 4,  // obsolete, still answered by most hosts
-    audioMasterWantMidi = 6,      // obsolete
+    audioMasterWantMidi = 6,  // obsolete
     audioMasterGetTime = 7,
     audioMasterProcessEvents = 8,
     audioMasterIOChanged = 13,

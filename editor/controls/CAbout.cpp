@@ -14,7 +14,7 @@ CAbout::CAbout(const CRect& size, CControlListener* listener, long tag, CBitmap*
 
 CAbout::~CAbout() = default;
 
-void CAbout::draw(CDrawContext*) {}
+void CAbout::draw(CDrawContext*) { }
 
 void CAbout::mouse(CDrawContext* context, CPoint&, long buttons)
 {

@@ -13,8 +13,8 @@ int knobFrameIndex(int subPixmaps, float value)
     return static_cast<int>(static_cast<double>(product) + 0.5);
 }
 
-CAnimKnob3::CAnimKnob3(const CRect& size, CControlListener* listener, long tag, CBitmap* background,
-                       long subPixmaps, long heightOfOneImage)
+CAnimKnob3::CAnimKnob3(const CRect& size, CControlListener* listener, long tag, CBitmap* background, long subPixmaps,
+                       long heightOfOneImage)
     : CAnimKnob(size, listener, tag, subPixmaps, heightOfOneImage, background, CPoint(0, 0))
 {
     inset = 0;
@@ -39,7 +39,7 @@ void CAnimKnob3::mouse(CDrawContext* context, CPoint& where, long buttons)
         return;
     CMouseLoop loop(this);
     if (!loop.started())
-        return; // another loop runs (or no frame): no second gesture
+        return;  // another loop runs (or no frame): no second gesture
     context = loop.drawContext(context);
 
     if (listener)

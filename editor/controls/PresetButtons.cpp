@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kReleasePollMs = 5;
 
-} // namespace
+}  // namespace
 
 void waitForLeftButtonRelease()
 {
@@ -65,8 +65,7 @@ void CPSOnOffButton::setHover(bool state)
 CPSRockerSwitch::CPSRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
                                  CBitmap* background, const CPoint& offset, long style,
                                  CPresetSystemListener* presetListener)
-    : CRockerSwitch(size, listener, tag, heightOfOneImage, background, offset, style),
-      presetListener(presetListener)
+    : CRockerSwitch(size, listener, tag, heightOfOneImage, background, offset, style), presetListener(presetListener)
 {
     const int m = (size.left + size.right) / 2;
     leftHalf = CRect(size.left, size.top, m, size.bottom);
@@ -103,7 +102,7 @@ void CPSRockerSwitch::mouse(CDrawContext*, CPoint& where, long buttons)
     const int half = (size.right - size.left) / 2;
     const CRect first(size.left, size.top, size.left + half, size.bottom);
     const CRect second(size.left + half, size.top, size.right, size.bottom);
-    const bool back = first.pointInsideWithEdges(where); // the shared edge belongs to the first half
+    const bool back = first.pointInsideWithEdges(where);  // the shared edge belongs to the first half
     if (back || second.pointInsideWithEdges(where)) {
         setValue(back ? -1.0f : 1.0f);
         doIdleStuff();

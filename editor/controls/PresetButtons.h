@@ -31,8 +31,8 @@ protected:
 // previous program, the right half to the next.
 class CPSRockerSwitch : public CRockerSwitch {
 public:
-    CPSRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-                    CBitmap* background, const CPoint& offset, long style, CPresetSystemListener* presetListener);
+    CPSRockerSwitch(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+                    const CPoint& offset, long style, CPresetSystemListener* presetListener);
     ~CPSRockerSwitch() override;
 
     void draw(CDrawContext* context) override;
@@ -51,7 +51,7 @@ public:
 
 protected:
     CPresetSystemListener* presetListener;
-    int hoverZone = 0; // 0 none, 1 left half, 2 right half
+    int hoverZone = 0;  // 0 none, 1 left half, 2 right half
     CRect leftHalf;
     CRect rightHalf;
 };
@@ -63,8 +63,8 @@ class CSaveLoadButton : public CKickButton {
 public:
     enum Action { kLoadBank = 0, kSaveBank = 1, kLoadPreset = 2, kSavePreset = 3 };
 
-    CSaveLoadButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-                    CBitmap* background, const CPoint& offset, long action, CPresetSystemListener* presetListener);
+    CSaveLoadButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
+                    const CPoint& offset, long action, CPresetSystemListener* presetListener);
     ~CSaveLoadButton() override;
 
     void draw(CDrawContext* context) override;

@@ -1,5 +1,5 @@
-#include "editor/CParameterMailbox.h"
 #include "editor/ControlMapping.h"
+#include "editor/CParameterMailbox.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,9 @@ TEST(ControlMapping, KnobValuesSnapToTheFilmStripFrames)
         float expected;
     };
     const Case cases[] = {
-        {21, 0.37f, 7.0f / 20.0f},   // Time: 7.4 + 0.5 -> frame 7
+        {21, 0.37f, 7.0f / 20.0f},  // Time: 7.4 + 0.5 -> frame 7
         {21, 0.375f, 8.0f / 20.0f},  // a half goes up
-        {41, 0.5f, 0.5f},
-        {61, 1.0f, 1.0f},
-        {61, 0.0f, 0.0f},
-        {7, 1.0f / 12.0f, 1.0f / 6.0f},
+        {41, 0.5f, 0.5f},           {61, 1.0f, 1.0f}, {61, 0.0f, 0.0f}, {7, 1.0f / 12.0f, 1.0f / 6.0f},
         {7, 0.08f, 0.0f},
     };
     for (const Case& c : cases)

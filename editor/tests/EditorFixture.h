@@ -77,4 +77,3 @@ protected:
     std::unique_ptr<EditorTestEffect> effect;
     ADEditor* editor = nullptr;
 };
-

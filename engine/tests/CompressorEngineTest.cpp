@@ -19,11 +19,20 @@ struct Settings {
 
 // Factory-like settings: every curve in both modes, light to heavy drive, fast to slow release.
 const Settings kSettings[] = {
-    {2, 3, 0.05, 9.513656920021768, 1.0}, {1, 0, 0.005, 0.125, 1.0}, {2, 0, 0.5, 128.0, 31.622776601683793},
-    {1, 1, 0.0574, 2.0, 1.4125375446227544}, {2, 1, 0.02, 16.0, 2.0}, {1, 2, 0.1, 4.0, 1.0},
-    {2, 2, 0.01, 45.25483399593904, 3.1622776601683795}, {1, 3, 0.3, 1.0, 1.0}, {2, 4, 0.05, 22.627416997969522, 1.0},
-    {1, 4, 0.008, 64.0, 5.623413251903491}, {2, 5, 0.15, 8.0, 1.0}, {1, 5, 0.05, 128.0, 1.0},
-    {2, 6, 0.05, 9.513656920021768, 1.7782794100389228}, {1, 6, 0.4, 0.5, 1.0},
+    {2, 3, 0.05, 9.513656920021768, 1.0},
+    {1, 0, 0.005, 0.125, 1.0},
+    {2, 0, 0.5, 128.0, 31.622776601683793},
+    {1, 1, 0.0574, 2.0, 1.4125375446227544},
+    {2, 1, 0.02, 16.0, 2.0},
+    {1, 2, 0.1, 4.0, 1.0},
+    {2, 2, 0.01, 45.25483399593904, 3.1622776601683795},
+    {1, 3, 0.3, 1.0, 1.0},
+    {2, 4, 0.05, 22.627416997969522, 1.0},
+    {1, 4, 0.008, 64.0, 5.623413251903491},
+    {2, 5, 0.15, 8.0, 1.0},
+    {1, 5, 0.05, 128.0, 1.0},
+    {2, 6, 0.05, 9.513656920021768, 1.7782794100389228},
+    {1, 6, 0.4, 0.5, 1.0},
 };
 
 void apply(CCompressorEngine& e, const Settings& s)
@@ -71,8 +80,7 @@ double worstRelativeDeviation(const StereoSignal& a, const StereoSignal& b)
     return worst;
 }
 
-template <typename Sample>
-StereoSignal renderLiteral(LiteralCompressor& l, const StereoSignal& in)
+template <typename Sample> StereoSignal renderLiteral(LiteralCompressor& l, const StereoSignal& in)
 {
     StereoSignal out = in;
     const double L = LiteralCompressor::ceilingOf(l.curveIndex);
@@ -97,8 +105,7 @@ CCompressorEngine& freshEngine(const Settings& s)
 
 }  // namespace
 
-template <typename Sample>
-void expectKernelFollowsTheLiteralModel()
+template <typename Sample> void expectKernelFollowsTheLiteralModel()
 {
     const StereoSignal music = musicLikeSignal(44100 * 6);
     double worst = 0.0;
@@ -177,7 +184,8 @@ TEST(CompressorEngine, ResumeTunesTheSections)
     struct Case {
         double hostRate, detectorRate;
     };
-    for (const Case& c : {Case{96000.0, 96000.0}, Case{8000.0, 44100.0}, Case{250000.0, 44100.0}, Case{20000.0, 20000.0}}) {
+    for (const Case& c :
+         {Case{96000.0, 96000.0}, Case{8000.0, 44100.0}, Case{250000.0, 44100.0}, Case{20000.0, 20000.0}}) {
         CCompressorEngine e;
         e.suspend();
         e.resume(c.hostRate);

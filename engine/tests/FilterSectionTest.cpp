@@ -73,7 +73,7 @@ TEST(FilterSection, HeldFourStepsEqualFourStepsUpToTheOffsetPattern)
         yFour = four.tick(0.25);
     EXPECT_NEAR(yHeld, yFour, 1e-11);
     EXPECT_EQ(held.offset, -1e-12);  // one flip
-    EXPECT_EQ(four.offset, 1e-12);   // four flips
+    EXPECT_EQ(four.offset, 1e-12);  // four flips
     EXPECT_EQ(held.y0, yHeld);
     EXPECT_EQ(held.y1, yHeld + held.offset);
     EXPECT_EQ(held.x2, 0.25 - 1e-12);

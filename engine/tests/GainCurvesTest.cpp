@@ -39,8 +39,8 @@ TEST(ValveShaper, ReferenceValuesAtCeilingFour)
     struct Case {
         double in, out;
     };
-    for (const Case& c : {Case{1.0, 0.979915}, Case{-1.0, -0.991553}, Case{10.0, 4.761160}, Case{-10.0, -5.760428},
-                          Case{0.0, 0.0}})
+    for (const Case& c :
+         {Case{1.0, 0.979915}, Case{-1.0, -0.991553}, Case{10.0, 4.761160}, Case{-10.0, -5.760428}, Case{0.0, 0.0}})
         EXPECT_NEAR(valveShape(c.in, 4.0, 0.25), c.out, 5e-7) << c.in;
 }
 
@@ -63,8 +63,8 @@ TEST(ValveShaper, TwoLanesTakeTheValuesOfOne)
     // Both signs, each range of the arctangent and the hyperbolic tangent (rational, exp and
     // saturated), zeros, infinities and NaN, in every pairing of lanes.
     const double inf = std::numeric_limits<double>::infinity();
-    const double samples[] = {0.0,  -0.0, 1e-9,  -1e-9, 0.5,  -0.5, 3.0,   -3.0, 5.0,   -5.0,  9.0, -9.0,
-                              20.0, -20.0, 300.0, -300.0, 1e12, -1e12, inf, -inf, std::nan("")};
+    const double samples[] = {0.0,  -0.0, 1e-9,  -1e-9, 0.5,    -0.5, 3.0,   -3.0, 5.0,  -5.0,        9.0,
+                              -9.0, 20.0, -20.0, 300.0, -300.0, 1e12, -1e12, inf,  -inf, std::nan("")};
     for (int32_t curve = 0; curve < kNumCurves; ++curve) {
         const double L = kValveCeiling[curve];
         for (double a : samples) {

@@ -7,8 +7,8 @@
 #include "engine/MathBarrier.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 
 struct LiteralCompressor {
     // engine values
@@ -33,13 +33,20 @@ struct LiteralCompressor {
     {
         const double a = std::atan(1.2 * x);
         switch (c) {
-        case 0: return 0.6 / (1 + 0.4 * x) + 0.4;
-        case 1: return 0.8 / (1 + 0.4 * x) + 0.2;
-        case 2: return (0.7 * (0.9 * x / (1 + 0.35 * x) + 0.1 * x) + 0.3 * (0.92 * a / 1.2 + 0.08 * x)) / x;
-        case 3: return (0.35 * (0.95 * x / (1 + 0.35 * x) + 0.05 * x) + 0.65 * (0.95 * a / 1.2 + 0.05 * x)) / x;
-        case 4: return (0.97 * a / 1.2 + 0.03 * x) / x;
-        case 5: return (0.5 * (0.982 * a / 1.2 + 0.018 * x) + 0.5 * (0.982 * std::tanh(x) + 0.018 * x)) / x;
-        default: return (0.99 * std::tanh(x) + 0.01 * x) / x;
+        case 0:
+            return 0.6 / (1 + 0.4 * x) + 0.4;
+        case 1:
+            return 0.8 / (1 + 0.4 * x) + 0.2;
+        case 2:
+            return (0.7 * (0.9 * x / (1 + 0.35 * x) + 0.1 * x) + 0.3 * (0.92 * a / 1.2 + 0.08 * x)) / x;
+        case 3:
+            return (0.35 * (0.95 * x / (1 + 0.35 * x) + 0.05 * x) + 0.65 * (0.95 * a / 1.2 + 0.05 * x)) / x;
+        case 4:
+            return (0.97 * a / 1.2 + 0.03 * x) / x;
+        case 5:
+            return (0.5 * (0.982 * a / 1.2 + 0.018 * x) + 0.5 * (0.982 * std::tanh(x) + 0.018 * x)) / x;
+        default:
+            return (0.99 * std::tanh(x) + 0.01 * x) / x;
         }
     }
 
@@ -57,8 +64,8 @@ struct LiteralCompressor {
     {
         driveSmoothed = driveTarget;
         outputGainSmoothed = outputGainTarget;
-        for (CFilterSection* s : {&meterGainFilter, &sideChainFilter1, &sideChainFilter2, &optoFilter,
-                                  &fastPowerFilter, &slowPowerFilter}) {
+        for (CFilterSection* s : {&meterGainFilter, &sideChainFilter1, &sideChainFilter2, &optoFilter, &fastPowerFilter,
+                                  &slowPowerFilter}) {
             s->design();
             s->clearState();
         }

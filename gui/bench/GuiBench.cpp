@@ -16,8 +16,8 @@ struct Window {
         background->forget();
         CBitmap* face = new CBitmap(12151);
         CBitmap* cover = new CBitmap(12152);
-        meter = new COldVuMeter2(CRect(150, 66, 250, 109), nullptr, 14, face, cover, CPoint(143, 110),
-                                 CPoint(200, 155), 3.0f, 86.0f);
+        meter = new COldVuMeter2(CRect(150, 66, 250, 109), nullptr, 14, face, cover, CPoint(143, 110), CPoint(200, 155),
+                                 3.0f, 86.0f);
         face->forget();
         cover->forget();
         frame->addView(meter);
@@ -86,6 +86,6 @@ void textLine(benchmark::State& state)
 }
 BENCHMARK(textLine);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -23,4 +23,4 @@ TEST(BitmapResources, LoadAtTheSizesAndFrameCountsOfTheTable)
     EXPECT_EQ(findBitmapResource(4711), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -26,7 +26,7 @@ struct FillCase {
     int expectedPixels;
 };
 
-class FillClipping : public testing::TestWithParam<FillCase> {};
+class FillClipping : public testing::TestWithParam<FillCase> { };
 
 TEST_P(FillClipping, PaintsOnlyInsideCanvasAndClip)
 {
@@ -36,12 +36,12 @@ TEST_P(FillClipping, PaintsOnlyInsideCanvasAndClip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, FillClipping,
-                         testing::Values(FillCase{{2, 2, 5, 4}, {0, 0, 10, 8}, 6},   // inside
-                                         FillCase{{-3, -3, 2, 2}, {0, 0, 10, 8}, 4}, // off top-left
-                                         FillCase{{8, 6, 20, 20}, {0, 0, 10, 8}, 4}, // off bottom-right
-                                         FillCase{{0, 0, 10, 8}, {3, 3, 5, 5}, 4},   // clip rectangle
-                                         FillCase{{5, 5, 5, 9}, {0, 0, 10, 8}, 0},   // empty
-                                         FillCase{{6, 6, 2, 2}, {0, 0, 10, 8}, 0},   // inverted
+                         testing::Values(FillCase{{2, 2, 5, 4}, {0, 0, 10, 8}, 6},  // inside
+                                         FillCase{{-3, -3, 2, 2}, {0, 0, 10, 8}, 4},  // off top-left
+                                         FillCase{{8, 6, 20, 20}, {0, 0, 10, 8}, 4},  // off bottom-right
+                                         FillCase{{0, 0, 10, 8}, {3, 3, 5, 5}, 4},  // clip rectangle
+                                         FillCase{{5, 5, 5, 9}, {0, 0, 10, 8}, 0},  // empty
+                                         FillCase{{6, 6, 2, 2}, {0, 0, 10, 8}, 0},  // inverted
                                          FillCase{{-50, 0, -40, 8}, {0, 0, 10, 8}, 0}));
 
 TEST(CanvasCopy, ReadsOnlyExistingSourcePixelsAndMovesTheOriginWithTheClip)
@@ -55,8 +55,8 @@ TEST(CanvasCopy, ReadsOnlyExistingSourcePixelsAndMovesTheOriginWithTheClip)
     copyRect(target.canvas(), target.canvas().bounds(), CRect(-1, -1, 5, 5), source.canvas(), CPoint(1, 2));
     EXPECT_EQ(at(target, 0, 0), packPixel(20, 30, 1));
     EXPECT_EQ(at(target, 1, 0), packPixel(30, 30, 1));
-    EXPECT_EQ(at(target, 2, 0), 0x123456u); // source column 4 does not exist
-    EXPECT_EQ(at(target, 0, 1), 0x123456u); // source row 4 does not exist
+    EXPECT_EQ(at(target, 2, 0), 0x123456u);  // source column 4 does not exist
+    EXPECT_EQ(at(target, 0, 1), 0x123456u);  // source row 4 does not exist
 }
 
 TEST(CanvasCopy, KeyedCopyLeavesOutTheTransparentColourAndBlendMixes)
@@ -92,7 +92,7 @@ TEST(FilmStrip, FrameIsASubViewOfTheStrip)
     EXPECT_EQ(frame.width, 3);
     EXPECT_EQ(frame.height, 4);
     EXPECT_EQ(frame.row(0)[1], 0xabcdefu);
-    EXPECT_EQ(filmStripFrame(strip.canvas(), 4, 3).height, 0); // past the end: empty
+    EXPECT_EQ(filmStripFrame(strip.canvas(), 4, 3).height, 0);  // past the end: empty
 }
 
 std::vector<unsigned char> dib(int width, int height, int bits, uint32_t compression = 0)
@@ -113,7 +113,7 @@ std::vector<unsigned char> dib(int width, int height, int bits, uint32_t compres
         for (int x = 0; x < width; ++x) {
             unsigned char* p = d.data() + 40 + static_cast<size_t>(y) * rowBytes + x * bits / 8;
             const unsigned char bgr[3] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y), 0x80};
-            for (int c = 0; c < bits / 8 && c < 3; ++c) // an 8-bit pixel has one byte
+            for (int c = 0; c < bits / 8 && c < 3; ++c)  // an 8-bit pixel has one byte
                 p[c] = bgr[c];
         }
     return d;
@@ -122,11 +122,11 @@ std::vector<unsigned char> dib(int width, int height, int bits, uint32_t compres
 TEST(DibDecoder, ReadsBottomUpRowsWithPaddingAndTopDownRows)
 {
     CanvasImage image;
-    auto bottomUp = dib(3, 2, 24); // rows of 9 bytes padded to 12
+    auto bottomUp = dib(3, 2, 24);  // rows of 9 bytes padded to 12
     ASSERT_TRUE(decodeDib(bottomUp.data(), bottomUp.size(), image));
     EXPECT_EQ(image.width(), 3);
     EXPECT_EQ(image.height(), 2);
-    EXPECT_EQ(image.pixel(2, 0), packPixel(0x80, 1, 2)); // stored last row first
+    EXPECT_EQ(image.pixel(2, 0), packPixel(0x80, 1, 2));  // stored last row first
     auto topDown = dib(3, -2, 24);
     ASSERT_TRUE(decodeDib(topDown.data(), topDown.size(), image));
     EXPECT_EQ(image.pixel(2, 0), packPixel(0x80, 0, 2));
@@ -190,7 +190,7 @@ TEST(DrawContext, StringAlignmentKeepsOnePixelMarginAndCentres)
     };
     context.drawString("Hl", CRect(0, 0, 120, 16), false, kLeftText);
     EXPECT_GE(firstLitColumn(), 1);
-    EXPECT_LE(firstLitColumn(), 3); // margin plus the glyph's own side bearing
+    EXPECT_LE(firstLitColumn(), 3);  // margin plus the glyph's own side bearing
     image = CanvasImage(120, 16, 0);
     CDrawContext centred(nullptr, image.canvas());
     centred.setFont(kNormalFont);
@@ -213,4 +213,4 @@ TEST(golden, TextInTheStandardFonts)
     EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, "text_fonts", image, CRect(0, 0, 160, 40)));
 }
 
-} // namespace
+}  // namespace

@@ -21,7 +21,7 @@ TEST(Control, StartsWithTheToolkitDefaults)
     EXPECT_EQ(control.getDefaultValue(), 0.5f);
     EXPECT_EQ(control.getWheelInc(), 0.1f);
     EXPECT_EQ(control.ticks(), -1);
-    EXPECT_EQ(control.interval(), 250); // the system's 100 ms raised to the minimum
+    EXPECT_EQ(control.interval(), 250);  // the system's 100 ms raised to the minimum
     EXPECT_EQ(control.getMin(), 0.0f);
     EXPECT_EQ(control.getMax(), 1.0f);
 }
@@ -33,7 +33,7 @@ TEST(Control, IsDirtyWhenTheValueMovedSinceTheLastCleanOrWhenMarked)
     EXPECT_FALSE(control.isDirty());
     control.setValue(0.25f);
     EXPECT_TRUE(control.isDirty());
-    control.setValue(0.0f); // back to the value at the last clean
+    control.setValue(0.0f);  // back to the value at the last clean
     EXPECT_FALSE(control.isDirty());
     control.setDirty(true);
     EXPECT_TRUE(control.isDirty());
@@ -61,7 +61,7 @@ struct StepCase {
     int reports;
 };
 
-class KnobSteps : public testing::TestWithParam<StepCase> {};
+class KnobSteps : public testing::TestWithParam<StepCase> { };
 
 TEST_P(KnobSteps, WheelAndArrowsStepByTheWheelIncrementAndReportOneGesture)
 {
@@ -85,15 +85,13 @@ TEST_P(KnobSteps, WheelAndArrowsStepByTheWheelIncrementAndReportOneGesture)
         EXPECT_TRUE(guitest::hostLog().events.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KnobSteps,
-                         testing::Values(StepCase{true, 1, false, 0.5f, 0.6f, 1},
-                                         StepCase{true, -2, false, 0.5f, 0.3f, 1},
-                                         StepCase{true, 1, true, 0.5f, 0.51f, 1},
-                                         StepCase{true, 1, false, 0.95f, 1.0f, 1},
-                                         StepCase{true, 1, false, 1.0f, 1.0f, 0}, // at the end stop
-                                         StepCase{false, 1, false, 0.2f, 0.3f, 1},
-                                         StepCase{false, -1, true, 0.2f, 0.19f, 1},
-                                         StepCase{false, -1, false, 0.0f, 0.0f, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnobSteps,
+    testing::Values(StepCase{true, 1, false, 0.5f, 0.6f, 1}, StepCase{true, -2, false, 0.5f, 0.3f, 1},
+                    StepCase{true, 1, true, 0.5f, 0.51f, 1}, StepCase{true, 1, false, 0.95f, 1.0f, 1},
+                    StepCase{true, 1, false, 1.0f, 1.0f, 0},  // at the end stop
+                    StepCase{false, 1, false, 0.2f, 0.3f, 1}, StepCase{false, -1, true, 0.2f, 0.19f, 1},
+                    StepCase{false, -1, false, 0.0f, 0.0f, 0}));
 
 TEST(HorizontalSwitch, TakesThePositionUnderTheMouseAndCtrlClickRestoresTheDefault)
 {
@@ -110,7 +108,7 @@ TEST(HorizontalSwitch, TakesThePositionUnderTheMouseAndCtrlClickRestoresTheDefau
     EXPECT_EQ(sw->getValue(), 0.0f);
     sw->setValue(1.0f);
     rig.click(150, 110, kLButton | kControl);
-    EXPECT_EQ(sw->getValue(), 0.0f); // the switch's default
+    EXPECT_EQ(sw->getValue(), 0.0f);  // the switch's default
     EXPECT_EQ(guitest::hostLog().events,
               (std::vector<std::string>{"begin 0", "end 0", "begin 0", "end 0", "begin 0", "end 0"}));
     rig.idle();
@@ -124,17 +122,17 @@ TEST(OptionMenu, CountsEntriesWithOrWithoutSeparators)
     COptionMenu menu(CRect(0, 0, 10, 10), nullptr, 49);
     menu.addEntry("zero");
     menu.addEntry("two");
-    menu.addEntry("-", 1); // inserted between
-    menu.addEntry("-Init-"); // a name, not a separator
+    menu.addEntry("-", 1);  // inserted between
+    menu.addEntry("-Init-");  // a name, not a separator
     ASSERT_EQ(menu.getNbEntries(), 4);
     EXPECT_TRUE(menu.isSeparator(1));
     EXPECT_FALSE(menu.isSeparator(3));
-    ASSERT_TRUE(menu.setCurrent(2, false)); // the third entry that is not a separator
+    ASSERT_TRUE(menu.setCurrent(2, false));  // the third entry that is not a separator
     char text[256];
     EXPECT_EQ(menu.getCurrent(text, true), 3);
     EXPECT_STREQ(text, "-Init-");
     EXPECT_EQ(menu.getCurrent(nullptr, false), 2);
-    EXPECT_FALSE(menu.setCurrent(1)); // a separator cannot be current
+    EXPECT_FALSE(menu.setCurrent(1));  // a separator cannot be current
     EXPECT_FALSE(menu.setCurrent(9, false));
     EXPECT_TRUE(menu.setEntry(0, "renamed"));
     menu.getEntry(0, text);
@@ -150,7 +148,7 @@ TEST(OptionMenu, PopsUpTheEntriesAndReportsTheChoice)
         menu->addEntry(name);
     menu->setNbItemsPerColumn(16);
     menu->setStyle(kCheckStyle | kNoDrawStyle);
-    menu->setCurrent(1, false); // "First"
+    menu->setCurrent(1, false);  // "First"
     rig.frame()->addView(menu);
     headlessGui::answerPopup(4);
     rig.click(256, 290, kLButton);
@@ -164,7 +162,7 @@ TEST(OptionMenu, PopsUpTheEntriesAndReportsTheChoice)
     EXPECT_EQ(popup.y, 299);
     ASSERT_EQ(rig.listener.count(), 1);
     EXPECT_EQ(menu->getCurrent(nullptr, false), 3);
-    headlessGui::answerPopup(-1); // dismissed
+    headlessGui::answerPopup(-1);  // dismissed
     rig.click(256, 290, kLButton);
     EXPECT_EQ(rig.listener.count(), 1);
     // kNoDrawStyle: the background shows through.
@@ -188,7 +186,7 @@ TEST(TextEdit, ReportsACommittedChangeOnlyAndCutsLongTexts)
     EXPECT_EQ(rig.frame()->getFocusView(), nullptr);
     headlessGui::cancelTextEdit();
     rig.click(140, 290, kLButton);
-    headlessGui::answerTextEdit("Warm Bus"); // unchanged
+    headlessGui::answerTextEdit("Warm Bus");  // unchanged
     rig.click(140, 290, kLButton);
     EXPECT_EQ(rig.listener.count(), 1);
     field->setText(std::string(300, 'x').c_str());
@@ -203,14 +201,14 @@ TEST(TextEdit, AnOpenFieldIsCommittedByAClickElsewhereAndSurvivesTheWindowClosin
     Rig rig;
     auto* field = new CTextEdit(CRect(10, 10, 100, 24), &rig.listener, 43, "Init");
     rig.frame()->addView(field);
-    rig.click(12, 12, kLButton); // no scripted answer: the field stays open
+    rig.click(12, 12, kLButton);  // no scripted answer: the field stays open
     EXPECT_TRUE(field->isEditing());
     rig.click(300, 200, kLButton);
     EXPECT_FALSE(field->isEditing());
-    EXPECT_EQ(rig.listener.count(), 0); // committed unchanged
+    EXPECT_EQ(rig.listener.count(), 0);  // committed unchanged
     rig.click(12, 12, kLButton);
     EXPECT_TRUE(field->isEditing());
-    rig.editor.close(); // the field goes away with the window, nothing is reported
+    rig.editor.close();  // the field goes away with the window, nothing is reported
     EXPECT_EQ(rig.listener.count(), 0);
 }
 
@@ -227,7 +225,7 @@ TEST(KickButton, IsOneWhileHeldAndReportsPressAndRelease)
     EXPECT_EQ(rig.listener.reports[1].value, 0.0f);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -255,12 +253,12 @@ TEST(golden, SwitchInItsThreePositions)
     auto* sw = new CHorizontalSwitch(CRect(262, 46, 368, 124), &rig.listener, 0, 3, 78, 3, strip);
     strip->forget();
     rig.frame()->addView(sw);
-    for (auto [value, name] : {std::pair{0.0f, "switch_left"}, std::pair{0.5f, "switch_middle"},
-                               std::pair{1.0f, "switch_right"}}) {
+    for (auto [value, name] :
+         {std::pair{0.0f, "switch_left"}, std::pair{0.5f, "switch_middle"}, std::pair{1.0f, "switch_right"}}) {
         sw->setValue(value);
         rig.idle();
         EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, name, rig.screen(), CRect(262, 46, 368, 124)));
     }
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,7 @@ using guitest::Rig;
 // A view that counts its drawings and its destruction.
 class CountingView : public CView {
 public:
-    CountingView(const CRect& size, int* destroyed = nullptr) : CView(size), destroyed(destroyed) {}
+    CountingView(const CRect& size, int* destroyed = nullptr) : CView(size), destroyed(destroyed) { }
     ~CountingView() override
     {
         if (destroyed)
@@ -38,7 +38,7 @@ TEST(Frame, AddViewTakesOverTheReferenceAndCloseReleasesEveryView)
     auto* b = new CountingView(CRect(5, 5, 20, 20), &destroyed);
     ASSERT_TRUE(rig.frame()->addView(a));
     ASSERT_TRUE(rig.frame()->addView(b));
-    EXPECT_FALSE(rig.frame()->addView(a)); // already a child
+    EXPECT_FALSE(rig.frame()->addView(a));  // already a child
     EXPECT_EQ(a->getNbReference(), 1);
     EXPECT_EQ(a->getFrame(), rig.frame());
     rig.frame()->removeView(a);
@@ -59,12 +59,12 @@ TEST(Frame, ModalViewIsRefusedWhileOneIsSetAndGetsAllClicks)
     ASSERT_TRUE(rig.frame()->setModalView(first));
     EXPECT_FALSE(rig.frame()->setModalView(second));
     EXPECT_EQ(rig.frame()->getModalView(), first);
-    EXPECT_EQ(rig.frame()->getView(rig.frame()->getNbViews() - 1), first); // on top
+    EXPECT_EQ(rig.frame()->getView(rig.frame()->getNbViews() - 1), first);  // on top
     second->forget();
     // Removing the modal view hands its reference back: the caller's forget ends it.
     ASSERT_TRUE(rig.frame()->setModalView(nullptr));
     EXPECT_EQ(rig.frame()->getModalView(), nullptr);
-    EXPECT_EQ(destroyed, 1); // `second`
+    EXPECT_EQ(destroyed, 1);  // `second`
     first->forget();
     EXPECT_EQ(destroyed, 2);
 }
@@ -80,10 +80,10 @@ TEST(Frame, ClosingWithAModalViewShownDestroysIt)
 
 struct LocationCase {
     CPoint mouse;
-    int expectedView; // index into the views added, -1 for none
+    int expectedView;  // index into the views added, -1 for none
 };
 
-class CurrentView : public testing::TestWithParam<LocationCase> {};
+class CurrentView : public testing::TestWithParam<LocationCase> { };
 
 TEST_P(CurrentView, IsTheLastAddedViewHoldingTheMouseEdgesIncluded)
 {
@@ -104,8 +104,8 @@ TEST_P(CurrentView, IsTheLastAddedViewHoldingTheMouseEdgesIncluded)
 
 INSTANTIATE_TEST_SUITE_P(Points, CurrentView,
                          testing::Values(LocationCase{{15, 15}, 0}, LocationCase{{25, 25}, 1},
-                                         LocationCase{{30, 12}, 0}, // right edge of the first
-                                         LocationCase{{40, 40}, 1}, // bottom-right corner
+                                         LocationCase{{30, 12}, 0},  // right edge of the first
+                                         LocationCase{{40, 40}, 1},  // bottom-right corner
                                          LocationCase{{41, 40}, -1}, LocationCase{{-5, 15}, -1},
                                          LocationCase{{500, 15}, -1}));
 
@@ -120,7 +120,7 @@ TEST(FrameIdle, RedrawsOnlyDirtyViewsOrEverythingWhenTheFrameIsDirty)
     EXPECT_EQ(a->draws, 1);
     EXPECT_EQ(b->draws, 1);
     rig.idle();
-    EXPECT_EQ(a->draws, 1); // nothing changed
+    EXPECT_EQ(a->draws, 1);  // nothing changed
     a->setDirty(true);
     rig.idle();
     EXPECT_EQ(a->draws, 2);
@@ -142,7 +142,7 @@ TEST(FrameIdle, RedrawingOneViewRepaintsWhatLiesOverIt)
     rig.idle();
     under->setDirty(true);
     rig.idle();
-    EXPECT_EQ(over->draws, 2); // drawn again on top of the redrawn area
+    EXPECT_EQ(over->draws, 2);  // drawn again on top of the redrawn area
 }
 
 TEST(EditorBase, AttachesToTheEffectAndDetachesWhenDestroyed)
@@ -166,7 +166,7 @@ TEST(EditorBase, IdleStuffSleepsAlwaysAndRunsIdleAndTheHostNowAndThen)
     Rig rig;
     const int sleepsBefore = headlessGui::sleepCount();
     for (int i = 0; i < 100; ++i)
-        rig.editor.doIdleStuff(); // 100 x 2 ms of sleep
+        rig.editor.doIdleStuff();  // 100 x 2 ms of sleep
     EXPECT_EQ(headlessGui::sleepCount() - sleepsBefore, 100);
     const int turns = rig.editor.idleCalls;
     EXPECT_GE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs - 1);
@@ -183,13 +183,13 @@ TEST(EditorBase, IdleStuffDoesNotNestAndEditorIdleSkipsTheFrameInsideIt)
     rig.editor.onIdle = [&] {
         EXPECT_TRUE(rig.editor.isInIdleStuff());
         headlessGui::advanceTicks(1000);
-        rig.editor.doIdleStuff(); // e.g. a host that calls back into us from audioMasterIdle
+        rig.editor.doIdleStuff();  // e.g. a host that calls back into us from audioMasterIdle
         ++nested;
     };
     headlessGui::advanceTicks(1000);
     rig.editor.doIdleStuff();
     EXPECT_EQ(nested, 1);
-    EXPECT_EQ(view->draws, 1); // drawn once, by the toolkit's own idle
+    EXPECT_EQ(view->draws, 1);  // drawn once, by the toolkit's own idle
 }
 
 TEST(Keys, GoToTheFocusViewOnly)
@@ -216,7 +216,7 @@ TEST(Keys, GoToTheFocusViewOnly)
     EXPECT_EQ(view->last, kVirtualKeyDown);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -247,4 +247,4 @@ TEST(FrameThreads, ValuesStoredFromAnotherThreadAreDrawnByTheNextIdle)
               guitest::crop(guitest::makeStrip(20, 20, 11, 8), 20, CRect(0, 60, 20, 80)));
 }
 
-} // namespace
+}  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 class CPosixLibrary : public CPluginLibrary {
 public:
-    explicit CPosixLibrary(void* handle) : handle(handle) {}
+    explicit CPosixLibrary(void* handle) : handle(handle) { }
     ~CPosixLibrary() override { dlclose(handle); }
     void* findSymbol(const char* name) override { return dlsym(handle, name); }
 
@@ -19,7 +19,7 @@ private:
 
 std::unique_ptr<CPluginLibrary> CPluginLibrary::open(const std::string& path, std::string& error)
 {
-    struct stat status {};
+    struct stat status { };
     if (stat(path.c_str(), &status) != 0) {
         error = "no such file: " + path;
         return nullptr;

@@ -1,6 +1,6 @@
 // The Windows host's own WAV codec, checked against libsndfile in both directions.
-#include "host/AudioFile.h"
 #include "host/WavCodec.h"
+#include "host/AudioFile.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,7 @@ const CFormatCase kFormats[] = {
 std::string tempPath(const char* name)
 {
     // The process id keeps parallel runs (other build trees, sanitizer builds) apart.
-    return (std::filesystem::temp_directory_path() /
-            ("mk-wavcodec-" + std::to_string(getpid()) + "-" + name))
-        .string();
+    return (std::filesystem::temp_directory_path() / ("mk-wavcodec-" + std::to_string(getpid()) + "-" + name)).string();
 }
 
 void expectClose(const CAudioData& expected, const CAudioData& actual, double tolerance, bool clipped)
@@ -91,7 +89,11 @@ TEST(WavCodecTest, SkipsUnknownChunksAndRejectsBrokenFiles)
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     in.close();
     // A LIST chunk of odd size (padded) between the header and the format.
-    std::string withList = bytes.substr(0, 12) + std::string("LIST\x03\x00\x00\x00" "abc\x00", 12) + bytes.substr(12);
+    std::string withList = bytes.substr(0, 12) +
+                           std::string("LIST\x03\x00\x00\x00"
+                                       "abc\x00",
+                                       12) +
+                           bytes.substr(12);
     std::ofstream(path, std::ios::binary) << withList;
     ASSERT_TRUE(readWavFile(path, read, error)) << error;
     expectClose(original, read, 1.0 / 32768, true);
@@ -99,9 +101,9 @@ TEST(WavCodecTest, SkipsUnknownChunksAndRejectsBrokenFiles)
     const std::string kBroken[] = {
         "",
         "RIFF",
-        bytes.substr(0, 12),                           // header only
-        bytes.substr(0, 20),                           // format chunk cut short
-        "RIFX" + bytes.substr(4),                      // big-endian RIFF is not read
+        bytes.substr(0, 12),  // header only
+        bytes.substr(0, 20),  // format chunk cut short
+        "RIFX" + bytes.substr(4),  // big-endian RIFF is not read
         bytes.substr(0, 20) + std::string(1, '\x07') + bytes.substr(21),  // unknown format tag
     };
     for (const std::string& broken : kBroken) {

@@ -44,7 +44,7 @@ bool registerClassOnce()
 
 class CWin32EditWindow : public CEditWindow {
 public:
-    explicit CWin32EditWindow(HWND window) : window(window) {}
+    explicit CWin32EditWindow(HWND window) : window(window) { }
     ~CWin32EditWindow() override { DestroyWindow(window); }
 
     void* handle() override { return window; }
@@ -135,7 +135,8 @@ public:
         memory.cb = sizeof memory;
         if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
             // Wine leaves PrivateUsage at 0; the commit charge says the same there.
-            count.privateKiB = static_cast<long long>((memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024);
+            count.privateKiB =
+                static_cast<long long>((memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024);
         return count;
     }
 
@@ -145,8 +146,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CEditWindow> CEditWindow::create(const std::string& title, int width, int height,
-                                                 std::string& error)
+std::unique_ptr<CEditWindow> CEditWindow::create(const std::string& title, int width, int height, std::string& error)
 {
     if (!registerClassOnce()) {
         error = "could not register the window class";

@@ -8,7 +8,7 @@ namespace {
 
 class CWin32Library : public CPluginLibrary {
 public:
-    explicit CWin32Library(HMODULE module) : module(module) {}
+    explicit CWin32Library(HMODULE module) : module(module) { }
     ~CWin32Library() override { FreeLibrary(module); }
     void* findSymbol(const char* name) override { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
 

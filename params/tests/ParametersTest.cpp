@@ -31,17 +31,38 @@ TEST(ParameterTable, DisplayTexts)
         const char* text;
     };
     const Case cases[] = {
-        {kProcess, 0.0f, "Off"}, {kProcess, 0.2499f, "Off"}, {kProcess, 0.25f, "Clear"}, {kProcess, 0.7499f, "Clear"},
-        {kProcess, 0.75f, "Valve"}, {kProcess, 1.0f, "Valve"},
-        {kRatio, 0.0f, "1.2:1"}, {kRatio, 0.0833f, "1.2:1"}, {kRatio, 0.0834f, "1.5:1"}, {kRatio, 0.25f, "2:1"},
+        {kProcess, 0.0f, "Off"},
+        {kProcess, 0.2499f, "Off"},
+        {kProcess, 0.25f, "Clear"},
+        {kProcess, 0.7499f, "Clear"},
+        {kProcess, 0.75f, "Valve"},
+        {kProcess, 1.0f, "Valve"},
+        {kRatio, 0.0f, "1.2:1"},
+        {kRatio, 0.0833f, "1.2:1"},
+        {kRatio, 0.0834f, "1.5:1"},
+        {kRatio, 0.25f, "2:1"},
         {kRatio, static_cast<float>(5.0 / 12.0), "2:1"},  // the float nearest 5/12 lies below it
-        {kRatio, 0.5f, "3:1"}, {kRatio, 0.6f, "4:1"}, {kRatio, 0.8f, "6:1"}, {kRatio, 1.0f, "10:1"},
-        {kTime, 0.0f, "0.00"}, {kTime, 0.5f, "5.00"}, {kTime, 0.53f, "5.50"}, {kTime, 1.0f, "10.00"},
+        {kRatio, 0.5f, "3:1"},
+        {kRatio, 0.6f, "4:1"},
+        {kRatio, 0.8f, "6:1"},
+        {kRatio, 1.0f, "10:1"},
+        {kTime, 0.0f, "0.00"},
+        {kTime, 0.5f, "5.00"},
+        {kTime, 0.53f, "5.50"},
+        {kTime, 1.0f, "10.00"},
         {kTime, 0.175f, "1.50"},  // 20v + 0.5 in double; in float it would step up
-        {kCompression, 0.0f, "0.00"}, {kCompression, 0.1f, "1.00"}, {kCompression, 0.5f, "5.00"},
-        {kCompression, 0.31f, "3.00"}, {kCompression, 1.0f, "10.00"},
-        {kOutput, 0.0f, "0.00"}, {kOutput, 0.5f, "15.00"}, {kOutput, 1.0f, "30.00"}, {kOutput, 0.175f, "5.00"},
-        {1, 0.7f, " "}, {7, 0.3f, " "}, {11, 1.0f, " "},
+        {kCompression, 0.0f, "0.00"},
+        {kCompression, 0.1f, "1.00"},
+        {kCompression, 0.5f, "5.00"},
+        {kCompression, 0.31f, "3.00"},
+        {kCompression, 1.0f, "10.00"},
+        {kOutput, 0.0f, "0.00"},
+        {kOutput, 0.5f, "15.00"},
+        {kOutput, 1.0f, "30.00"},
+        {kOutput, 0.175f, "5.00"},
+        {1, 0.7f, " "},
+        {7, 0.3f, " "},
+        {11, 1.0f, " "},
     };
     for (const Case& c : cases) {
         char text[64];
@@ -81,9 +102,12 @@ TEST(ParameterTable, EngineValues)
         int32_t expected;
     };
     const Stepped stepped[] = {
-        {processModeFromValue, 0.2499f, 0}, {processModeFromValue, 0.25f, 1}, {processModeFromValue, 0.75f, 2},
+        {processModeFromValue, 0.2499f, 0},
+        {processModeFromValue, 0.25f, 1},
+        {processModeFromValue, 0.75f, 2},
         {curveIndexFromValue, static_cast<float>(1.0 / 12.0) + 1e-7f, 1},
-        {curveIndexFromValue, static_cast<float>(5.0 / 12.0), 2}, {curveIndexFromValue, 1.0f, 6},
+        {curveIndexFromValue, static_cast<float>(5.0 / 12.0), 2},
+        {curveIndexFromValue, 1.0f, 6},
     };
     for (const Stepped& c : stepped)
         EXPECT_EQ(c.convert(c.value), c.expected) << c.value;
@@ -106,8 +130,9 @@ TEST(FormatTwoDecimals, Texts)
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "0.00"}, {2.5f, "2.50"}, {7.75f, "7.75"}, {10.0f, "10.00"}, {30.0f, "30.00"}, {0.29f, "0.29"},
-        {1.005f, "1.01"}, {-2.5f, "-2.50"}, {-0.004f, "-0.00"}, {12345.678f, "12345.68"}, {9999999.0f, "9999999."},
+        {0.0f, "0.00"},     {2.5f, "2.50"},           {7.75f, "7.75"},          {10.0f, "10.00"},
+        {30.0f, "30.00"},   {0.29f, "0.29"},          {1.005f, "1.01"},         {-2.5f, "-2.50"},
+        {-0.004f, "-0.00"}, {12345.678f, "12345.68"}, {9999999.0f, "9999999."},
     };
     for (const Case& c : cases) {
         char text[16] = "untouched";

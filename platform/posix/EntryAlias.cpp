@@ -3,6 +3,7 @@
 
 extern "C" AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
-extern "C" __attribute__((visibility("default"))) AEffect* vstMainAlias(audioMasterCallback audioMaster) __asm__("main");
+extern "C" __attribute__((visibility("default"))) AEffect*
+vstMainAlias(audioMasterCallback audioMaster) __asm__("main");
 
 AEffect* vstMainAlias(audioMasterCallback audioMaster) { return VSTPluginMain(audioMaster); }

@@ -67,10 +67,15 @@ std::string directoryOf(const std::string& path)
 
 bool showFileDialog(FileDialogRequest& request)
 {
-    headless::ShownDialog shown{request.kind, request.title ? request.title : "", {}, request.selectedFilter,
+    headless::ShownDialog shown{request.kind,
+                                request.title ? request.title : "",
+                                {},
+                                request.selectedFilter,
                                 request.initialDirectory ? request.initialDirectory : "",
-                                request.fileName ? request.fileName : "", request.fileNameSize,
-                                request.defaultExtension ? request.defaultExtension : "", request.owner};
+                                request.fileName ? request.fileName : "",
+                                request.fileNameSize,
+                                request.defaultExtension ? request.defaultExtension : "",
+                                request.owner};
     for (int i = 0; i < request.filterCount; ++i)
         shown.filters.emplace_back(request.filters[i].description, request.filters[i].pattern);
     // Kept for a test to look at; a plug-in in a long session keeps only the latest.
@@ -154,8 +159,8 @@ bool writeFileAtomically(const char* path, const uint8_t* data, size_t size)
         ::fchmod(fd, 0666 & ~mask);
     }
 
-    bool ok = failure == headless::WriteFailure::write ? (writeAll(fd, data, size / 2), false)
-                                                       : writeAll(fd, data, size);
+    bool ok =
+        failure == headless::WriteFailure::write ? (writeAll(fd, data, size / 2), false) : writeAll(fd, data, size);
     ok = ok && failure != headless::WriteFailure::flush && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && failure != headless::WriteFailure::replace && ::rename(temporary.c_str(), target.c_str()) == 0;

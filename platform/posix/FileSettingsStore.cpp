@@ -23,7 +23,7 @@ constexpr const char* kHeader = "# ZRK mossKeel settings";
 constexpr const char* kEndMarker = "# end ";
 constexpr const char* kLockName = ".lock";
 constexpr size_t kMaxFileBytes = 1 << 20;  // far beyond any key this plug-in writes
-constexpr Status kWriteFault = 29;         // ERROR_WRITE_FAULT
+constexpr Status kWriteFault = 29;  // ERROR_WRITE_FAULT
 
 Status statusFromErrno(int error)
 {
@@ -249,7 +249,7 @@ Status commitValues(const std::string& file, const StoredValues& changes)
 
 class ReadKey : public SettingsKey {
 public:
-    explicit ReadKey(StoredValues values) : values(std::move(values)) {}
+    explicit ReadKey(StoredValues values) : values(std::move(values)) { }
 
     Status queryValue(const char* name, void* data, uint32_t* size, uint32_t* type) override
     {
@@ -265,7 +265,7 @@ private:
 
 class WriteKey : public SettingsKey {
 public:
-    explicit WriteKey(std::string file) : file(std::move(file)) {}
+    explicit WriteKey(std::string file) : file(std::move(file)) { }
     ~WriteKey() override { close(); }
 
     Status queryValue(const char*, void*, uint32_t*, uint32_t*) override { return kAccessDenied; }
@@ -301,7 +301,7 @@ bool isPathComponent(const std::string& part)
 
 }  // namespace
 
-FileSettingsStore::FileSettingsStore(std::string baseDirectory) : base(std::move(baseDirectory)) {}
+FileSettingsStore::FileSettingsStore(std::string baseDirectory) : base(std::move(baseDirectory)) { }
 
 std::string FileSettingsStore::keyFile(Scope scope, const char* path) const
 {

@@ -25,9 +25,9 @@ struct ShownDialog {
 // Where a scripted write fails.
 enum class WriteFailure {
     none,
-    create,   // the temporary file cannot be created
-    write,    // the disk fills up halfway through the data
-    flush,    // the data cannot be flushed to disk
+    create,  // the temporary file cannot be created
+    write,  // the disk fills up halfway through the data
+    flush,  // the data cannot be flushed to disk
     replace,  // the temporary file cannot replace the target
 };
 

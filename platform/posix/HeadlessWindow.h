@@ -56,4 +56,4 @@ void sendPaint(guiPlatform::Window* window);
 // Regions invalidated since the window was created.
 int invalidateCount(guiPlatform::Window* window);
 
-} // namespace headlessGui
+}  // namespace headlessGui

@@ -56,9 +56,9 @@ public:
         }
     }
     void* nativeHandle() override { return this; }
-    void setImage(const uint32_t*, int, int, int) override {}
+    void setImage(const uint32_t*, int, int, int) override { }
     void invalidate(int, int, int, int) override { ++invalidations; }
-    void updateNow() override {}
+    void updateNow() override { }
     void screenOrigin(int& x, int& y) override
     {
         x = originX;
@@ -139,7 +139,7 @@ std::vector<unsigned char> encodeDib(int width, int height, const std::vector<ui
 
 HeadlessWindow* asHeadless(guiPlatform::Window* window) { return static_cast<HeadlessWindow*>(window); }
 
-} // namespace
+}  // namespace
 
 namespace guiPlatform {
 
@@ -169,7 +169,7 @@ void sleepMilliseconds(int milliseconds)
     s.ticks += static_cast<uint32_t>(std::max(milliseconds, 0));
     ++s.sleeps;
     if (s.hook) {
-        auto hook = s.hook; // the hook may replace itself
+        auto hook = s.hook;  // the hook may replace itself
         hook();
     }
 }
@@ -186,9 +186,9 @@ bool bitmapResource(int id, const unsigned char** dib, size_t* size)
 }
 
 bool initializeThreadServices() { return true; }
-void releaseThreadServices() {}
+void releaseThreadServices() { }
 
-} // namespace guiPlatform
+}  // namespace guiPlatform
 
 namespace headlessGui {
 
@@ -255,4 +255,4 @@ bool sendKey(guiPlatform::Window* window, const guiPlatform::KeyPress& key)
 void sendPaint(guiPlatform::Window* window) { asHeadless(window)->handler->windowPaint(); }
 int invalidateCount(guiPlatform::Window* window) { return asHeadless(window)->invalidations; }
 
-} // namespace headlessGui
+}  // namespace headlessGui

@@ -2,6 +2,7 @@
 #include "platform/FileDialogs.h"
 
 #include <windows.h>
+
 #include <commdlg.h>
 
 #include <string>

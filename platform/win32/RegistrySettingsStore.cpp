@@ -11,7 +11,7 @@ HKEY rootKey(Scope scope) { return scope == Scope::kMachine ? HKEY_LOCAL_MACHINE
 
 class RegistryKey : public SettingsKey {
 public:
-    explicit RegistryKey(HKEY key) : key(key) {}
+    explicit RegistryKey(HKEY key) : key(key) { }
     ~RegistryKey() override { close(); }
 
     Status queryValue(const char* name, void* data, uint32_t* size, uint32_t* type) override
@@ -20,8 +20,8 @@ public:
             return kInvalidParameter;
         DWORD length = *size;
         DWORD valueType = 0;
-        LONG status = RegQueryValueExA(key, name, nullptr, type ? &valueType : nullptr,
-                                       static_cast<BYTE*>(data), &length);
+        LONG status =
+            RegQueryValueExA(key, name, nullptr, type ? &valueType : nullptr, static_cast<BYTE*>(data), &length);
         *size = length;
         if (type)
             *type = valueType;

@@ -30,9 +30,7 @@ HMODULE ownModule()
 
 int modifierFlags(bool async)
 {
-    auto down = [async](int key) {
-        return ((async ? GetAsyncKeyState(key) : GetKeyState(key)) & 0x8000) != 0;
-    };
+    auto down = [async](int key) { return ((async ? GetAsyncKeyState(key) : GetKeyState(key)) & 0x8000) != 0; };
     int flags = 0;
     if (down(VK_SHIFT))
         flags |= guiPlatform::kShiftKey;
@@ -50,9 +48,8 @@ int virtualKeyFor(WPARAM vk)
         WPARAM win;
         int code;
     } kKeys[] = {
-        {VK_BACK, 1},  {VK_TAB, 2},    {VK_RETURN, 4}, {VK_ESCAPE, 6}, {VK_SPACE, 7}, {VK_END, 9},
-        {VK_HOME, 10}, {VK_LEFT, 11},  {VK_UP, 12},    {VK_RIGHT, 13}, {VK_DOWN, 14}, {VK_PRIOR, 15},
-        {VK_NEXT, 16}, {VK_DELETE, 22},
+        {VK_BACK, 1},  {VK_TAB, 2}, {VK_RETURN, 4}, {VK_ESCAPE, 6}, {VK_SPACE, 7},  {VK_END, 9},   {VK_HOME, 10},
+        {VK_LEFT, 11}, {VK_UP, 12}, {VK_RIGHT, 13}, {VK_DOWN, 14},  {VK_PRIOR, 15}, {VK_NEXT, 16}, {VK_DELETE, 22},
     };
     for (const auto& k : kKeys)
         if (k.win == vk)
@@ -74,7 +71,7 @@ LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR:
         if (wParam == '\r' || wParam == 27)
-            return 0; // no beep
+            return 0;  // no beep
         break;
     case WM_KILLFOCUS:
         PostMessageA(GetParent(edit), kEditDoneMessage, 1, 0);
@@ -90,8 +87,8 @@ public:
     Win32Window(HWND parent, int width, int height, guiPlatform::WindowHandler* handler) : handler(handler)
     {
         registerClass();
-        hwnd = CreateWindowExA(0, kWindowClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
-                               height, parent, nullptr, ownModule(), this);
+        hwnd = CreateWindowExA(0, kWindowClassName, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width, height,
+                               parent, nullptr, ownModule(), this);
     }
 
     ~Win32Window() override
@@ -149,17 +146,16 @@ public:
         editRequest = request;
         DWORD align = request.alignment == 0 ? ES_LEFT : (request.alignment == 2 ? ES_RIGHT : ES_CENTER);
         edit = CreateWindowExA(0, "EDIT", request.text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
-                               request.left, request.top, request.right - request.left,
-                               request.bottom - request.top, hwnd, reinterpret_cast<HMENU>(kEditControlId),
-                               ownModule(), nullptr);
+                               request.left, request.top, request.right - request.left, request.bottom - request.top,
+                               hwnd, reinterpret_cast<HMENU>(kEditControlId), ownModule(), nullptr);
         if (!edit) {
             done(false, std::string());
             return;
         }
         editDone = std::move(done);
-        editFont = CreateFontA(-request.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                               VARIABLE_PITCH | FF_SWISS, "Arial");
+        editFont =
+            CreateFontA(-request.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
         editBrush = CreateSolidBrush(colorRef(request.backColor));
         SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont), TRUE);
         SendMessageA(edit, EM_LIMITTEXT, 255, 0);
@@ -186,15 +182,15 @@ public:
             for (char c : items[i].text) {
                 text += c;
                 if (c == '&')
-                    text += '&'; // shown as written, not as an accelerator
+                    text += '&';  // shown as written, not as an accelerator
             }
             AppendMenuA(menu, flags, static_cast<UINT_PTR>(i + 1), items[i].separator ? nullptr : text.c_str());
         }
         POINT p{x, y};
         ClientToScreen(hwnd, &p);
         const int chosen = static_cast<int>(
-            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY | TPM_LEFTBUTTON, p.x,
-                           p.y, 0, hwnd, nullptr));
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_NONOTIFY | TPM_LEFTBUTTON, p.x, p.y,
+                           0, hwnd, nullptr));
         DestroyMenu(menu);
         return chosen > 0 ? chosen - 1 : -1;
     }
@@ -243,7 +239,7 @@ private:
             BITMAPINFO info{};
             info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             info.bmiHeader.biWidth = stride;
-            info.bmiHeader.biHeight = -imageHeight; // top-down rows
+            info.bmiHeader.biHeight = -imageHeight;  // top-down rows
             info.bmiHeader.biPlanes = 1;
             info.bmiHeader.biBitCount = 32;
             info.bmiHeader.biCompression = BI_RGB;
@@ -269,12 +265,12 @@ private:
         switch (message) {
         case WM_ERASEBKGND:
             return 1;
-        case WM_PRINTCLIENT: // PrintWindow and friends
+        case WM_PRINTCLIENT:  // PrintWindow and friends
             handler->windowPaint();
             blit(reinterpret_cast<HDC>(wParam));
             return 0;
         case WM_PAINT:
-            handler->windowPaint(); // brings the picture up to date
+            handler->windowPaint();  // brings the picture up to date
             paint();
             return 0;
         case WM_LBUTTONDOWN:
@@ -296,7 +292,7 @@ private:
             const float notches = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / WHEEL_DELTA;
             if (handler->windowWheel(p.x, p.y, notches, messageFlags(GET_KEYSTATE_WPARAM(wParam), 0)))
                 return 0;
-            break; // the default passes it to the host's window
+            break;  // the default passes it to the host's window
         }
         case WM_KEYDOWN: {
             guiPlatform::KeyPress key;
@@ -359,7 +355,7 @@ private:
         if (!edit)
             return;
         HWND field = edit;
-        edit = nullptr; // messages from the field's destruction find no edit running
+        edit = nullptr;  // messages from the field's destruction find no edit running
         std::string text;
         const int length = GetWindowTextLengthA(field);
         if (length > 0) {
@@ -413,7 +409,7 @@ private:
     std::function<void(bool, const std::string&)> editDone;
 };
 
-} // namespace
+}  // namespace
 
 namespace guiPlatform {
 
@@ -473,4 +469,4 @@ bool initializeThreadServices() { return SUCCEEDED(OleInitialize(nullptr)); }
 
 void releaseThreadServices() { OleUninitialize(); }
 
-} // namespace guiPlatform
+}  // namespace guiPlatform

@@ -119,8 +119,8 @@ TEST_F(FileOperationsTest, DialogsAskWithTheirTitlesFiltersAndBuffers)
          "Save bank as...", "ZRK Banks", "*.zrb", "zrb"},
         {[](CPresetFileOperations& f, TestEffect& e, void* o) { f.loadPreset(&e, o, nullptr); },
          platform::FileDialogKind::open, "Select preset to load...", "ZRK Presets", "*.zrk", "zrk"},
-        {[](CPresetFileOperations& f, TestEffect& e, void* o) { f.savePreset(&e, o); },
-         platform::FileDialogKind::save, "Save preset as...", "ZRK Presets", "*.zrk", "zrk"},
+        {[](CPresetFileOperations& f, TestEffect& e, void* o) { f.savePreset(&e, o); }, platform::FileDialogKind::save,
+         "Save preset as...", "ZRK Presets", "*.zrk", "zrk"},
     };
     const Bytes before = snapshot(effect);
     for (const Case& c : cases) {
@@ -355,8 +355,7 @@ TEST_F(FileOperationsTest, SaveOnAFullFileSystemKeepsTheOldFile)
         FILE* filler = std::fopen((mountPoint + "/filler").c_str(), "wb");
         ASSERT_NE(filler, nullptr);
         std::vector<char> block(512, 0);
-        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
-        }
+        while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) { }
         std::fclose(filler);
     }
     headless::answerNextDialog(target);

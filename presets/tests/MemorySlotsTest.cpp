@@ -166,8 +166,8 @@ TEST_F(MemorySlots, TheNewestStoreWinsWhicheverRootItReached)
         float first;
         bool userCopyAfter;
     };
-    const Step steps[] = {{true, 0.05f, false}, {false, 0.35f, true}, {false, 0.45f, true}, {true, 0.55f, false},
-                          {false, 0.65f, true}};
+    const Step steps[] = {
+        {true, 0.05f, false}, {false, 0.35f, true}, {false, 0.45f, true}, {true, 0.55f, false}, {false, 0.65f, true}};
     for (const Step& step : steps) {
         store.refuseMachineWrites = !step.machineWritable;
         effect.setValues(valuesFrom(step.first));
@@ -199,12 +199,15 @@ TEST_F(MemorySlots, RecallAppliesOnlyValuesReadWithFourBytes)
 
     EXPECT_EQ(effect.recallMemoA(), kOk);
 
-    const std::vector<RecordingEffect::Event> expected = {
-        RecordingEffect::set(3, 0.25f), RecordingEffect::host(audioMasterAutomate, 3, 0.25f),
-        RecordingEffect::set(4, 0.0f),  RecordingEffect::host(audioMasterAutomate, 4, 0.0f),
-        RecordingEffect::set(5, 0.75f), RecordingEffect::host(audioMasterAutomate, 5, 0.75f),
-        RecordingEffect::set(7, 0.0f),  RecordingEffect::host(audioMasterAutomate, 7, 0.0f),
-        RecordingEffect::host(audioMasterUpdateDisplay)};
+    const std::vector<RecordingEffect::Event> expected = {RecordingEffect::set(3, 0.25f),
+                                                          RecordingEffect::host(audioMasterAutomate, 3, 0.25f),
+                                                          RecordingEffect::set(4, 0.0f),
+                                                          RecordingEffect::host(audioMasterAutomate, 4, 0.0f),
+                                                          RecordingEffect::set(5, 0.75f),
+                                                          RecordingEffect::host(audioMasterAutomate, 5, 0.75f),
+                                                          RecordingEffect::set(7, 0.0f),
+                                                          RecordingEffect::host(audioMasterAutomate, 7, 0.0f),
+                                                          RecordingEffect::host(audioMasterUpdateDisplay)};
     EXPECT_EQ(effect.events, expected);
 }
 

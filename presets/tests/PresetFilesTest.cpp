@@ -1,5 +1,5 @@
-#include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
+#include "presets/FactoryPresets.h"
 #include "presets/tests/TestEffect.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,18 @@ const Bytes kOne = {0x00, 0x00, 0x80, 0x3F};
 // Factory program 24, "Vox": Clear, 3:1, Time 0.35, Compression 0.5, Output 0.1.
 Bytes voxValues()
 {
-    return concat({kHalf, kZero, kHalf, kZero, {0x33, 0x33, 0xB3, 0x3E}, kHalf, {0xCD, 0xCC, 0xCC, 0x3D}, kZero,
-                   kZero, kZero, kZero, kZero});
+    return concat({kHalf,
+                   kZero,
+                   kHalf,
+                   kZero,
+                   {0x33, 0x33, 0xB3, 0x3E},
+                   kHalf,
+                   {0xCD, 0xCC, 0xCC, 0x3D},
+                   kZero,
+                   kZero,
+                   kZero,
+                   kZero,
+                   kZero});
 }
 
 CProgram factoryProgram(int row)
@@ -80,12 +90,22 @@ TEST(PresetFilesTest, BankBytesAreTheDocumentedLayout)
     const Bytes bank = encodeBank(effect.programs);
     ASSERT_EQ(bank.size(), 2381u);
     const Bytes header = {'K', 'M', 'Z', 'Q', 55};
-    const Bytes current = concat({nameField("Current"), kOne, kZero, kHalf, kZero, kHalf, kHalf, kZero, kZero,
-                                  kZero, kZero, kZero, kZero});
+    const Bytes current = concat(
+        {nameField("Current"), kOne, kZero, kHalf, kZero, kHalf, kHalf, kZero, kZero, kZero, kZero, kZero, kZero});
     const Bytes vox = concat({nameField("Vox"), voxValues()});
-    const Bytes busComp3 = concat({nameField("Bus Comp 3"), kOne, kZero, {0xAB, 0xAA, 0xAA, 0x3E}, kZero,
-                                   {0x9A, 0x99, 0x19, 0x3E}, {0x00, 0x00, 0x20, 0x3F}, {0xE7, 0xFB, 0xA9, 0x3D},
-                                   kZero, kZero, kZero, kZero, kZero});
+    const Bytes busComp3 = concat({nameField("Bus Comp 3"),
+                                   kOne,
+                                   kZero,
+                                   {0xAB, 0xAA, 0xAA, 0x3E},
+                                   kZero,
+                                   {0x9A, 0x99, 0x19, 0x3E},
+                                   {0x00, 0x00, 0x20, 0x3F},
+                                   {0xE7, 0xFB, 0xA9, 0x3D},
+                                   kZero,
+                                   kZero,
+                                   kZero,
+                                   kZero,
+                                   kZero});
     EXPECT_EQ(Bytes(bank.begin(), bank.begin() + 5), header);
     EXPECT_EQ(Bytes(bank.begin() + 5, bank.begin() + 5 + 72), current);
     EXPECT_EQ(Bytes(bank.begin() + 5 + 24 * 72, bank.begin() + 5 + 25 * 72), vox);
@@ -234,12 +254,18 @@ TEST(PresetFilesTest, ValuesThatAreNotNumbersBecomeZeroAndOthersClamp)
 {
     CProgram vox = factoryProgram(24);
     Bytes bytes = encodePreset(vox);
-    const uint32_t patterns[kProgramValueCount] = {0x7FC00000u /* NaN */,  0xFFFFFFFFu /* NaN */,
-                                                  0x7F800001u /* sNaN */, 0x7F800000u /* +inf */,
-                                                  0xFF800000u /* -inf */, 0x3FC00000u /* 1.5 */,
-                                                  0xBF000000u /* -0.5 */, 0x3E800000u /* 0.25 */,
-                                                  0x80000000u /* -0 */,   0x00000001u /* tiny */,
-                                                  0x3F800000u,            0x00000000u};
+    const uint32_t patterns[kProgramValueCount] = {0x7FC00000u /* NaN */,
+                                                   0xFFFFFFFFu /* NaN */,
+                                                   0x7F800001u /* sNaN */,
+                                                   0x7F800000u /* +inf */,
+                                                   0xFF800000u /* -inf */,
+                                                   0x3FC00000u /* 1.5 */,
+                                                   0xBF000000u /* -0.5 */,
+                                                   0x3E800000u /* 0.25 */,
+                                                   0x80000000u /* -0 */,
+                                                   0x00000001u /* tiny */,
+                                                   0x3F800000u,
+                                                   0x00000000u};
     const float stored[kProgramValueCount] = {0, 0, 0, 1, 0, 1, 0, 0.25f, 0, 1.4e-45f, 1, 0};
     for (int p = 0; p < kProgramValueCount; ++p)
         for (int b = 0; b < 4; ++b)

@@ -20,7 +20,7 @@ public:
         }
     };
 
-    RecordingEffect() : CPresetSystemEffect(&RecordingEffect::hostCallback) {}
+    RecordingEffect() : CPresetSystemEffect(&RecordingEffect::hostCallback) { }
 
     void setParameter(VstInt32 index, float value) override
     {
@@ -38,7 +38,7 @@ public:
         events.push_back({Event::kRename, 0, 0.0f, name});
         CPresetSystemEffect::changeProgramName(name);
     }
-    void processReplacing(float**, float**, VstInt32) override {}
+    void processReplacing(float**, float**, VstInt32) override { }
 
     // Sets all twelve values without recording.
     void setValues(const std::vector<float>& newValues)

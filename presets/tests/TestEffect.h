@@ -48,7 +48,7 @@ public:
     {
         return index >= 0 && index < kProgramValueCount ? parameters[index].load(std::memory_order_relaxed) : 0.0f;
     }
-    void processReplacing(float**, float**, VstInt32) override {}
+    void processReplacing(float**, float**, VstInt32) override { }
 
     std::string programName(int index)
     {

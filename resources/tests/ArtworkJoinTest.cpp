@@ -11,23 +11,27 @@
 
 namespace {
 
-const ArtworkPlacement* placementOf(int id) {
+const ArtworkPlacement* placementOf(int id)
+{
     for (const ArtworkPlacement& p : kArtworkPlacements) {
-        if (p.id == id) return &p;
+        if (p.id == id)
+            return &p;
     }
     return nullptr;
 }
 
 class ArtworkJoin : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         background = Picture::load(*findBitmapResource(kBitmapBackground));
         ASSERT_EQ(background.width, 400);
     }
     Picture background;
 };
 
-TEST_F(ArtworkJoin, EveryPictureHasAPlaceInsideTheWindow) {
+TEST_F(ArtworkJoin, EveryPictureHasAPlaceInsideTheWindow)
+{
     for (const BitmapResource& r : kBitmapResources) {
         const ArtworkPlacement* p = placementOf(r.id);
         ASSERT_NE(p, nullptr) << r.name;
@@ -38,7 +42,8 @@ TEST_F(ArtworkJoin, EveryPictureHasAPlaceInsideTheWindow) {
     }
 }
 
-TEST_F(ArtworkJoin, MeterCoverIsTheBackgroundUnderIt) {
+TEST_F(ArtworkJoin, MeterCoverIsTheBackgroundUnderIt)
+{
     const Picture cover = Picture::load(*findBitmapResource(kBitmapMeterCover));
     const ArtworkPlacement* p = placementOf(kBitmapMeterCover);
     ASSERT_EQ(cover.width, 113);
@@ -49,9 +54,10 @@ TEST_F(ArtworkJoin, MeterCoverIsTheBackgroundUnderIt) {
     }
 }
 
-TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges) {
-    for (int id : {kBitmapProcessSwitch, kBitmapCompressionKnob, kBitmapTimeKnob, kBitmapOutputKnob,
-                   kBitmapRatioKnob}) {
+TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges)
+{
+    for (int id :
+         {kBitmapProcessSwitch, kBitmapCompressionKnob, kBitmapTimeKnob, kBitmapOutputKnob, kBitmapRatioKnob}) {
         const BitmapResource& r = *findBitmapResource(id);
         const Picture strip = Picture::load(r);
         ASSERT_EQ(strip.width, r.width) << r.name;
@@ -62,7 +68,8 @@ TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges) {
             for (int y = 0; y < h; ++y) {
                 for (int x = 0; x < r.width; ++x) {
                     const bool edge = x == 0 || y == 0 || x == r.width - 1 || y == h - 1;
-                    if (edge && strip.at(x, f * h + y) != background.at(p->left + x, p->top + y)) ++mismatches;
+                    if (edge && strip.at(x, f * h + y) != background.at(p->left + x, p->top + y))
+                        ++mismatches;
                 }
             }
         }
@@ -71,10 +78,12 @@ TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges) {
 }
 
 // The editor shows every control picture exactly where the artwork was drawn to sit.
-TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn) {
+TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn)
+{
     using namespace editorLayout;
     for (const MainControl& c : kMainControls) {
-        if (c.kind == MainKind::about) continue;  // a click area; its picture covers the window from (0, 0)
+        if (c.kind == MainKind::about)
+            continue;  // a click area; its picture covers the window from (0, 0)
         const ArtworkPlacement* p = placementOf(c.bitmapId);
         ASSERT_NE(p, nullptr) << c.bitmapId;
         EXPECT_EQ(p->left, c.rect.left) << c.bitmapId;
@@ -83,7 +92,8 @@ TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn) {
     EXPECT_EQ(placementOf(kBitmapMeterCover)->left, kMeterCoverX);
     EXPECT_EQ(placementOf(kBitmapMeterCover)->top, kMeterCoverY);
     for (const BarControl& c : kBarControls) {
-        if (c.bitmapId == 0 || c.bitmapId == kBitmapBackground) continue;  // the name field shows the background itself
+        if (c.bitmapId == 0 || c.bitmapId == kBitmapBackground)
+            continue;  // the name field shows the background itself
         const ArtworkPlacement* p = placementOf(c.bitmapId);
         ASSERT_NE(p, nullptr) << c.bitmapId;
         const Box r = barRect(c, background.height);

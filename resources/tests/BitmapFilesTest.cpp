@@ -18,17 +18,17 @@ void PrintTo(const BitmapResource& r, std::ostream* os) { *os << r.id << " " << 
 
 namespace {
 
-uint32_t u32(const std::vector<unsigned char>& b, size_t at) {
+uint32_t u32(const std::vector<unsigned char>& b, size_t at)
+{
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-uint16_t u16(const std::vector<unsigned char>& b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
+uint16_t u16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
-class BitmapResourceTest : public ::testing::TestWithParam<BitmapResource> {};
+class BitmapResourceTest : public ::testing::TestWithParam<BitmapResource> { };
 
-TEST_P(BitmapResourceTest, FileIsA24BitBitmapOfTheTableSize) {
+TEST_P(BitmapResourceTest, FileIsA24BitBitmapOfTheTableSize)
+{
     const BitmapResource& r = GetParam();
     const std::vector<unsigned char> file = readBitmapFile(r);
     ASSERT_GE(file.size(), 54u) << r.name << ".bmp is missing or truncated";
@@ -46,7 +46,8 @@ TEST_P(BitmapResourceTest, FileIsA24BitBitmapOfTheTableSize) {
     EXPECT_EQ(r.height % r.frames, 0) << r.name;
 }
 
-TEST_P(BitmapResourceTest, EmbeddedBytesAreTheFile) {
+TEST_P(BitmapResourceTest, EmbeddedBytesAreTheFile)
+{
     const BitmapResource& r = GetParam();
     const unsigned char* data = nullptr;
     size_t size = 0;
@@ -57,7 +58,8 @@ TEST_P(BitmapResourceTest, EmbeddedBytesAreTheFile) {
 }
 
 // Each image of a strip shows another state: no two neighbours are the same picture.
-TEST_P(BitmapResourceTest, NeighbouringFramesDiffer) {
+TEST_P(BitmapResourceTest, NeighbouringFramesDiffer)
+{
     const BitmapResource& r = GetParam();
     const std::vector<unsigned char> file = readBitmapFile(r);
     ASSERT_EQ(file.size(), 54 + bmpRowBytes(r.width) * r.height);
@@ -73,8 +75,10 @@ INSTANTIATE_TEST_SUITE_P(Table, BitmapResourceTest, ::testing::ValuesIn(kBitmapR
                              return std::string(info.param.name);
                          });
 
-TEST(ResourceTable, FindsEveryRowByIdAndNothingElse) {
-    for (const BitmapResource& r : kBitmapResources) EXPECT_EQ(findBitmapResource(r.id), &r);
+TEST(ResourceTable, FindsEveryRowByIdAndNothingElse)
+{
+    for (const BitmapResource& r : kBitmapResources)
+        EXPECT_EQ(findBitmapResource(r.id), &r);
     for (int id : {0, -1, 12127, 12130, 12201, 19990, 20000}) {
         EXPECT_EQ(findBitmapResource(id), nullptr) << id;
         EXPECT_FALSE(embeddedBitmapData(id, nullptr, nullptr)) << id;

@@ -10,14 +10,13 @@
 
 #include "resources/ResourceTable.h"
 
-inline std::vector<unsigned char> readBitmapFile(const BitmapResource& resource) {
+inline std::vector<unsigned char> readBitmapFile(const BitmapResource& resource)
+{
     std::ifstream in(std::string(MK_BITMAP_DIR) + "/" + resource.name + ".bmp", std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline size_t bmpRowBytes(int width) {
-    return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
-}
+inline size_t bmpRowBytes(int width) { return (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3); }
 
 // Pixels top-down as 0xRRGGBB; empty when the file is not the table's 24-bit size.
 struct Picture {
@@ -27,11 +26,13 @@ struct Picture {
 
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 
-    static Picture load(const BitmapResource& resource) {
+    static Picture load(const BitmapResource& resource)
+    {
         Picture p;
         const std::vector<unsigned char> file = readBitmapFile(resource);
         const size_t row = bmpRowBytes(resource.width);
-        if (file.size() != 54 + row * resource.height) return p;
+        if (file.size() != 54 + row * resource.height)
+            return p;
         p.width = resource.width;
         p.height = resource.height;
         p.pixels.resize(static_cast<size_t>(p.width) * p.height);

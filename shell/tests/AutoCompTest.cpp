@@ -65,7 +65,8 @@ TEST(AutoCompParameters, FreshEffectShowsItsStartSettings)
 {
     auto e = makeEffect();
     const char* expected[kNumParams] = {"Valve", " ", "3:1", " ", "5.00", "5.00", "0.00", " ", " ", " ", " ", " "};
-    const char* names[kNumParams] = {"Process", " ", "Ratio", " ", "Time", "Compression", "Output", " ", " ", " ", " ", " "};
+    const char* names[kNumParams] = {"Process", " ", "Ratio", " ", "Time", "Compression",
+                                     "Output",  " ", " ",     " ", " ",    " "};
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         EXPECT_EQ(display(*e, i), expected[i]) << i;
         EXPECT_EQ(name(*e, i), names[i]) << i;
@@ -86,8 +87,8 @@ TEST(AutoCompParameters, SetAndGet)
         float value, stored;
     };
     const Case cases[] = {
-        {kCompression, 1.7f, 1.0f}, {kOutput, -3.0f, 0.0f}, {kTime, NAN, 0.0f},
-        {kRatio, INFINITY, 1.0f},   {kTime, -INFINITY, 0.0f}, {7, 0.3f, 0.3f}, {1, 0.6f, 0.6f},
+        {kCompression, 1.7f, 1.0f}, {kOutput, -3.0f, 0.0f}, {kTime, NAN, 0.0f}, {kRatio, INFINITY, 1.0f},
+        {kTime, -INFINITY, 0.0f},   {7, 0.3f, 0.3f},        {1, 0.6f, 0.6f},
     };
     for (const Case& c : cases) {
         auto e = makeEffect();

@@ -87,7 +87,10 @@ void process(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 frames
     }
 }
 
-void processFloat(AEffect* effect, float** in, float** out, VstInt32 frames) { process(effect, in, out, frames, "process"); }
+void processFloat(AEffect* effect, float** in, float** out, VstInt32 frames)
+{
+    process(effect, in, out, frames, "process");
+}
 void processDouble(AEffect* effect, double** in, double** out, VstInt32 frames)
 {
     process(effect, in, out, frames, "processDouble");

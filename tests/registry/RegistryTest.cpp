@@ -2,10 +2,10 @@
 // up and checked with reg.exe, so the test does not read them back through the code it
 // tests. Every test deletes the keys it uses first.
 #include "platform/SettingsStore.h"
+#include "prefs/MeterPreferences.h"
 #include "presets/MemorySlots.h"
 #include "presets/tests/RecordingEffect.h"
 #include "presets/tests/TestEffect.h"
-#include "prefs/MeterPreferences.h"
 #include "shell/AutoComp.h"
 
 #include <gtest/gtest.h>

@@ -59,8 +59,8 @@ TEST(EditorStorm, OpenIdleCloseCyclesWithParameterAndProgramStorms)
     call(e, effOpen);
     call(e, effMainsChanged, 0, 1);
     CFuzzRandom random(2024);
-    const float oddValues[] = {-1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
-                               std::numeric_limits<float>::infinity(), 0.0f, 1.0f};
+    const float oddValues[] = {
+        -1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 0.0f, 1.0f};
     for (int cycle = 0; cycle < kCycles; ++cycle) {
         ERect* rect = nullptr;
         call(e, effEditGetRect, 0, 0, &rect);
@@ -102,18 +102,32 @@ TEST(EditorStorm, EditorCallsInEveryOrderAHostMaySend)
         const int calls = (int)random.range(1, 30);
         for (int i = 0; i < calls; ++i) {
             switch (random.range(0, 7)) {
-            case 0: call(e, effEditOpen, 0, 0, (void*)random.pick(kParents)); break;
-            case 1: call(e, effEditClose); break;
-            case 2: call(e, effEditIdle); break;
+            case 0:
+                call(e, effEditOpen, 0, 0, (void*)random.pick(kParents));
+                break;
+            case 1:
+                call(e, effEditClose);
+                break;
+            case 2:
+                call(e, effEditIdle);
+                break;
             case 3: {
                 ERect* rect = nullptr;
                 call(e, effEditGetRect, 0, 0, &rect);
                 break;
             }
-            case 4: e->setParameter(e, (VstInt32)random.range(0, 11), (float)random.unit()); break;
-            case 5: call(e, effMainsChanged, 0, random.range(0, 1)); break;
-            case 6: call(e, effEditKeyUp, (VstInt32)random.range(0, 127), random.range(0, 40)); break;
-            case 7: call(e, effSetEditKnobMode, 0, random.range(-1, 3)); break;
+            case 4:
+                e->setParameter(e, (VstInt32)random.range(0, 11), (float)random.unit());
+                break;
+            case 5:
+                call(e, effMainsChanged, 0, random.range(0, 1));
+                break;
+            case 6:
+                call(e, effEditKeyUp, (VstInt32)random.range(0, 127), random.range(0, 40));
+                break;
+            case 7:
+                call(e, effSetEditKnobMode, 0, random.range(-1, 3));
+                break;
             }
         }
         expectSound(e);

@@ -33,8 +33,7 @@ VstIntPtr VSTCALLBACK dispatch(AEffect* e, VstInt32 opcode, VstInt32, VstIntPtr,
 void VSTCALLBACK setParameter(AEffect* e, VstInt32, float value) { flawed(e)->value = value; }
 float VSTCALLBACK getParameter(AEffect* e, VstInt32) { return flawed(e)->value; }
 
-template <typename Sample>
-void processAny(AEffect* e, Sample** inputs, Sample** outputs, VstInt32 frames)
+template <typename Sample> void processAny(AEffect* e, Sample** inputs, Sample** outputs, VstInt32 frames)
 {
     for (int c = 0; c < 2; ++c)
         if (inputs[c] && outputs[c])

@@ -52,9 +52,9 @@ constexpr size_t kParamNameBytes = kVstExtMaxParamStrLen + 1;
 constexpr size_t kEffectNameBytes = kVstMaxEffectNameLen;
 constexpr size_t kVendorBytes = kVstMaxVendorStrLen;
 constexpr size_t kProductBytes = kVstMaxProductStrLen;
-constexpr size_t kMidiProgramNameBytes = 80;   // MidiProgramName
-constexpr size_t kMidiCategoryBytes = 76;      // MidiProgramCategory
-constexpr size_t kMidiKeyNameBytes = 80;       // MidiKeyName
+constexpr size_t kMidiProgramNameBytes = 80;  // MidiProgramName
+constexpr size_t kMidiCategoryBytes = 76;  // MidiProgramCategory
+constexpr size_t kMidiKeyNameBytes = 80;  // MidiKeyName
 constexpr size_t kErrorTextBytes = 256;
 constexpr size_t kShellNameBytes = kVstMaxProductStrLen;
 
@@ -68,7 +68,7 @@ constexpr size_t kHostBufferBytes = 2048;
 // shows as the extent of changed bytes.
 class CCanaryBuffer {
 public:
-    CCanaryBuffer() : bytes(kHostBufferBytes, kCanary) {}
+    CCanaryBuffer() : bytes(kHostBufferBytes, kCanary) { }
     void* data() { return bytes.data(); }
     char* text() { return reinterpret_cast<char*>(bytes.data()); }
     size_t writtenExtent() const
@@ -90,18 +90,32 @@ private:
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-const float kParameterValues[] = {0.0f,   1.0f,     0.5f,      0.25f,    0.75f,   -0.001f,  1.0001f, -1.0f,
-                                  2.0f,   1e30f,    -1e30f,    FLT_MAX,  -FLT_MAX, kNaN,    -kNaN,   kInf,
-                                  -kInf,  FLT_TRUE_MIN, -0.0f, FLT_MIN, 0.99999994f, 0.4999f, 0.0833f, 0.0834f};
+const float kParameterValues[] = {0.0f,  1.0f,         0.5f,   0.25f,   0.75f,       -0.001f, 1.0001f, -1.0f,
+                                  2.0f,  1e30f,        -1e30f, FLT_MAX, -FLT_MAX,    kNaN,    -kNaN,   kInf,
+                                  -kInf, FLT_TRUE_MIN, -0.0f,  FLT_MIN, 0.99999994f, 0.4999f, 0.0833f, 0.0834f};
 const VstInt32 kOddIndices[] = {-1, 12, 13, 33, 100, -100, INT_MIN, INT_MAX, 255, 256};
-const float kSampleRates[] = {0.0f,     1.0f,     2.0f,     8000.0f, 11025.0f, 16000.0f, 19999.0f, 20000.0f,
-                              22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 176400.0f, 192000.0f, 200000.0f,
-                              200001.0f, 384000.0f, -44100.0f, kNaN,  kInf,     -kInf,     1e-30f,   FLT_MAX};
-const VstIntPtr kBlockSizes[] = {0, 1, 2, 3, 16, 32, 64, 100, 128, 256, 441, 512, 1000, 1024, 2048, 4096, 8192, -1, -512};
-const char* const kCanDoTexts[] = {"offline",      "plugAsChannelInsert", "mixDryWet", "1in1out",   "1in2out",
-                                   "2in2out",      "receiveVstMidiEvent", "sendVstEvents", "bypass", "offline ",
-                                   "2in1out",      "",                    "plugAsSend",   "hasCockosExtensions",
-                                   "receiveVstTimeInfo", "1in2out\t",     "2IN2OUT"};
+const float kSampleRates[] = {0.0f,      1.0f,      2.0f,      8000.0f,  11025.0f, 16000.0f,  19999.0f,  20000.0f,
+                              22050.0f,  44100.0f,  48000.0f,  88200.0f, 96000.0f, 176400.0f, 192000.0f, 200000.0f,
+                              200001.0f, 384000.0f, -44100.0f, kNaN,     kInf,     -kInf,     1e-30f,    FLT_MAX};
+const VstIntPtr kBlockSizes[] = {0,   1,   2,    3,    16,   32,   64,   100, 128, 256,
+                                 441, 512, 1000, 1024, 2048, 4096, 8192, -1,  -512};
+const char* const kCanDoTexts[] = {"offline",
+                                   "plugAsChannelInsert",
+                                   "mixDryWet",
+                                   "1in1out",
+                                   "1in2out",
+                                   "2in2out",
+                                   "receiveVstMidiEvent",
+                                   "sendVstEvents",
+                                   "bypass",
+                                   "offline ",
+                                   "2in1out",
+                                   "",
+                                   "plugAsSend",
+                                   "hasCockosExtensions",
+                                   "receiveVstTimeInfo",
+                                   "1in2out\t",
+                                   "2IN2OUT"};
 
 std::string randomText(CFuzzRandom& random)
 {
@@ -131,8 +145,8 @@ struct Instance {
 class CSession;
 thread_local CSession* currentSession = nullptr;
 
-VstIntPtr VSTCALLBACK fuzzHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                       void* ptr, float opt);
+VstIntPtr VSTCALLBACK fuzzHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                       float opt);
 VstIntPtr VSTCALLBACK oldHostCallback(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float) { return 0; }
 
 class CSession {
@@ -162,10 +176,8 @@ private:
     void changeBlockSize(Instance& instance);
     void switchMains(Instance& instance);
     void arrangeSpeakers(Instance& instance);
-    template <typename Sample>
-    void process(Instance& instance);
-    template <typename Sample>
-    void fillBlock(Sample* samples, VstInt32 frames);
+    template <typename Sample> void process(Instance& instance);
+    template <typename Sample> void fillBlock(Sample* samples, VstInt32 frames);
     void checkRecord(Instance& instance);
     Instance* findInstance(AEffect* effect);
 
@@ -179,8 +191,8 @@ private:
     SequenceOutcome outcome;
 };
 
-VstIntPtr VSTCALLBACK fuzzHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                       void* ptr, float opt)
+VstIntPtr VSTCALLBACK fuzzHostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                       float opt)
 {
     if (!currentSession)
         return opcode == audioMasterVersion ? kVstVersion : 0;
@@ -223,8 +235,7 @@ Instance* CSession::findInstance(AEffect* effect)
     return nullptr;
 }
 
-VstIntPtr CSession::answerHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                               float opt)
+VstIntPtr CSession::answerHost(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     Instance* instance = findInstance(effect);
     if (effect && !instance && !creating)
@@ -305,8 +316,7 @@ void CSession::closeInstance(Instance& instance)
     instance.effect = nullptr;
 }
 
-VstIntPtr CSession::dispatch(Instance& instance, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                             float opt)
+VstIntPtr CSession::dispatch(Instance& instance, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     ++figures.calls;
     VstIntPtr result = instance.effect->dispatcher(instance.effect, opcode, index, value, ptr, opt);
@@ -468,8 +478,8 @@ void CSession::callOpcode(Instance& instance, VstInt32 opcode)
         return;
     case effGetChunk: {
         void* chunk = nullptr;
-        VstIntPtr size = dispatch(instance, opcode, (VstInt32)random.range(0, 1), 0,
-                                  nullBuffer ? nullptr : (void*)&chunk, 0.0f);
+        VstIntPtr size =
+            dispatch(instance, opcode, (VstInt32)random.range(0, 1), 0, nullBuffer ? nullptr : (void*)&chunk, 0.0f);
         if (size < 0 || (size > 0 && !chunk))
             fault(figures.badAnswers, "effGetChunk answered %lld bytes at %p", (long long)size, chunk);
         else if (size > 0) {
@@ -676,8 +686,7 @@ void CSession::arrangeSpeakers(Instance& instance)
              dropOne && !dropInput ? nullptr : &output, 0.0f);
 }
 
-template <typename Sample>
-void CSession::fillBlock(Sample* samples, VstInt32 frames)
+template <typename Sample> void CSession::fillBlock(Sample* samples, VstInt32 frames)
 {
     enum Kind { kSilence, kSine, kNoise, kDc, kSubnormal, kHuge, kNaNs, kInfinities, kImpulses, kKinds };
     const int kind = (int)random.range(0, kKinds - 1);
@@ -688,25 +697,40 @@ void CSession::fillBlock(Sample* samples, VstInt32 frames)
     for (VstInt32 i = 0; i < frames; ++i) {
         double x = 0.0;
         switch (kind) {
-        case kSilence: x = 0.0; break;
-        case kSine: x = amplitude * std::sin(frequency * i * 6.283185307179586); break;
-        case kNoise: x = amplitude * (random.unit() * 2.0 - 1.0); break;
-        case kDc: x = dc; break;
-        case kSubnormal: x = (i & 1 ? -1 : 1) * subnormal * (double)random.range(1, 5); break;
-        case kHuge: x = (random.chance(0.5) ? 1e30 : -1e30) * random.unit(); break;
-        case kNaNs: x = random.chance(0.1) ? std::numeric_limits<double>::quiet_NaN() : amplitude * 0.5; break;
+        case kSilence:
+            x = 0.0;
+            break;
+        case kSine:
+            x = amplitude * std::sin(frequency * i * 6.283185307179586);
+            break;
+        case kNoise:
+            x = amplitude * (random.unit() * 2.0 - 1.0);
+            break;
+        case kDc:
+            x = dc;
+            break;
+        case kSubnormal:
+            x = (i & 1 ? -1 : 1) * subnormal * (double)random.range(1, 5);
+            break;
+        case kHuge:
+            x = (random.chance(0.5) ? 1e30 : -1e30) * random.unit();
+            break;
+        case kNaNs:
+            x = random.chance(0.1) ? std::numeric_limits<double>::quiet_NaN() : amplitude * 0.5;
+            break;
         case kInfinities:
             x = random.chance(0.1) ? (random.chance(0.5) ? 1 : -1) * std::numeric_limits<double>::infinity()
                                    : amplitude * 0.5;
             break;
-        case kImpulses: x = i % 97 == 0 ? amplitude * 8.0 : 0.0; break;
+        case kImpulses:
+            x = i % 97 == 0 ? amplitude * 8.0 : 0.0;
+            break;
         }
         samples[i] = (Sample)x;
     }
 }
 
-template <typename Sample>
-void CSession::process(Instance& instance)
+template <typename Sample> void CSession::process(Instance& instance)
 {
     static const VstInt32 kOddFrames[] = {0, 0, -1, -8192, INT_MIN, 1, 8192};
     VstInt32 frames;
@@ -775,7 +799,8 @@ void CSession::process(Instance& instance)
     figures.samplesProcessed += length;
     const bool useAccumulating = std::is_same<Sample, float>::value && random.chance(0.02);
     note("%s(%d frames, layout %d, input %s, peak %g)",
-         useAccumulating ? "process" : (std::is_same<Sample, float>::value ? "processReplacing" : "processDoubleReplacing"),
+         useAccumulating ? "process"
+                         : (std::is_same<Sample, float>::value ? "processReplacing" : "processDoubleReplacing"),
          (int)frames, layout, inputFinite ? "finite" : "not finite", peak);
     if constexpr (std::is_same<Sample, float>::value) {
         AEffectProcessProc call = useAccumulating ? instance.effect->process : instance.effect->processReplacing;
@@ -883,7 +908,7 @@ SequenceOutcome CSession::run()
 
 }  // namespace
 
-CHostCallFuzzer::CHostCallFuzzer(PluginEntryProc entry, bool trace) : entry(entry), trace(trace) {}
+CHostCallFuzzer::CHostCallFuzzer(PluginEntryProc entry, bool trace) : entry(entry), trace(trace) { }
 
 SequenceOutcome CHostCallFuzzer::runSequence(uint64_t seed, FuzzFigures& figures)
 {

@@ -21,7 +21,7 @@ uint64_t totalSequences()
     return text && *text ? strtoull(text, nullptr, 10) : kDefaultSequences;
 }
 
-class HostCallFuzzerSlice : public ::testing::TestWithParam<int> {};
+class HostCallFuzzerSlice : public ::testing::TestWithParam<int> { };
 
 TEST_P(HostCallFuzzerSlice, RandomSequencesLeaveThePlugInSound)
 {

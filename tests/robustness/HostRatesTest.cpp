@@ -49,8 +49,8 @@ Rendered render(float hostRate)
 TEST(HostRates, RatesNoHostShouldReportProcessAsFortyFourPointOneKilohertz)
 {
     const Rendered reference = render(44100.0f);
-    for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(),
-                       std::numeric_limits<float>::infinity()}) {
+    for (float rate :
+         {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         const Rendered odd = render(rate);
         EXPECT_TRUE(odd.meterFinite) << "rate " << rate;
         ASSERT_EQ(odd.audio.size(), reference.audio.size());

@@ -205,8 +205,7 @@ bool CPresetFileFuzzer::loadAndCheck(const Bytes& bytes, FileLoader loader, File
             const float value = effect.programs[j].getValue(p);
             if (!(value >= 0.0f && value <= 1.0f)) {
                 ++figures.badAcceptance;
-                fault = "program " + std::to_string(j) + " value " + std::to_string(p) + " is " +
-                        std::to_string(value);
+                fault = "program " + std::to_string(j) + " value " + std::to_string(p) + " is " + std::to_string(value);
                 return false;
             }
         }
@@ -241,7 +240,7 @@ Bytes CPresetFileFuzzer::mutatedFile(CFuzzRandom& random) const
     static const uint32_t kFloatPatterns[] = {0x7FC00000u, 0xFFC00000u, 0x7F800000u, 0xFF800000u, 0x7F800001u,
                                               0x00000001u, 0x80000000u, 0x7F7FFFFFu, 0xFF7FFFFFu, 0x3F800001u,
                                               0xBF800000u, 0x3F000000u, 0x00800000u, 0x4F000000u, 0xFFFFFFFFu};
-    static const size_t kSizes[] = {0,   1,   3,   4,   5,    6,    28,   29,   30,   76,   77,   78,
+    static const size_t kSizes[] = {0,   1,   3,   4,    5,    6,    28,   29,   30,   76,   77,   78,
                                     148, 149, 150, 2380, 2381, 2382, 4324, 4325, 4326, 8192, 65536};
     static const uint8_t kBytes[] = {0, 0xFF, 0x7F, 0x80, 33, 55, 'Q', 'Z', 'M', 'K', ' ', 1};
     const int mutations = (int)random.range(1, 8);

@@ -20,8 +20,8 @@ struct FileFuzzFigures {
     uint64_t accepted = 0;
     uint64_t rejected = 0;
     uint64_t changedOnRejection = 0;  // a rejected file changed the bank
-    uint64_t badAcceptance = 0;       // an accepted file left a value or a name out of range
-    uint64_t nonFiniteAudio = 0;      // the engine produced non-finite audio after a load
+    uint64_t badAcceptance = 0;  // an accepted file left a value or a name out of range
+    uint64_t nonFiniteAudio = 0;  // the engine produced non-finite audio after a load
 
     void add(const FileFuzzFigures& other);
     uint64_t faults() const { return changedOnRejection + badAcceptance + nonFiniteAudio; }

@@ -1,7 +1,7 @@
 // A bounded run of mutated preset and bank files through the real loaders
 // (MK_FILEFUZZ_FILES sets the count; the long run uses mk_filefuzz).
-#include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/PresetFileFuzzer.h"
+#include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/ScratchConfig.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +25,7 @@ TEST(PresetFileFuzzer, ValidFilesAreAcceptedAndLeaveEverythingInRange)
     for (const auto& bytes : fuzzer.validFiles()) {
         std::string fault;
         const bool bank = bytes.size() == 2381 || bytes.size() == 4325;
-        EXPECT_TRUE(fuzzer.loadAndCheck(bytes, bank ? FileLoader::bank : FileLoader::preset, figures, fault))
-            << fault;
+        EXPECT_TRUE(fuzzer.loadAndCheck(bytes, bank ? FileLoader::bank : FileLoader::preset, figures, fault)) << fault;
     }
     EXPECT_EQ(figures.rejected, 0u);
 }

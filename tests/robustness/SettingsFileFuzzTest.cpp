@@ -5,8 +5,8 @@
 // MK_SETTINGSFUZZ_FILES sets the number of damaged file sets (the long run uses more).
 #include "platform/SettingsStore.h"
 #include "platform/posix/FileSettingsStore.h"
-#include "presets/MemorySlots.h"
 #include "prefs/MeterPreferences.h"
+#include "presets/MemorySlots.h"
 #include "shell/AutoComp.h"
 #include "tests/robustness/FuzzRandom.h"
 #include "tests/robustness/ScratchConfig.h"
@@ -61,10 +61,17 @@ void closeEffect(AutoComp* effect)
 // One damaging edit of a settings file's text.
 void damage(CFuzzRandom& random, Text& text)
 {
-    static const char* const kLines[] = {"1\t\tname\n", "3\t0000c07f\tparam  2\n", "3\t0000807f\tparam  5\n",
-                                         "3\t00\tparam  0\n", "4\t01000000\tparam  1\n", "3\t0000c0ff\tVUreference\n",
+    static const char* const kLines[] = {"1\t\tname\n",
+                                         "3\t0000c07f\tparam  2\n",
+                                         "3\t0000807f\tparam  5\n",
+                                         "3\t00\tparam  0\n",
+                                         "4\t01000000\tparam  1\n",
+                                         "3\t0000c0ff\tVUreference\n",
                                          "1\t41414141414141414141414141414141414141414141414141414141414141\tname\n",
-                                         "# end 99\n", "# ZRK mossKeel settings\n", "\t\t\n", "99999999999\t00\tx\n"};
+                                         "# end 99\n",
+                                         "# ZRK mossKeel settings\n",
+                                         "\t\t\n",
+                                         "99999999999\t00\tx\n"};
     const size_t size = text.size();
     switch (random.range(0, 7)) {
     case 0:  // flip a bit

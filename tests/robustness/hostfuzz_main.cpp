@@ -130,8 +130,8 @@ int main(int argc, char** argv)
                 ++sanitizerReports;
             if (brokenSeeds.size() < kMaxReportedSeeds)
                 brokenSeeds.push_back(seed);
-            fprintf(stderr, "WORKER ENDED seed %" PRIu64 " (%s %d); replay: %s --plugin %s --seed %" PRIu64 "\n",
-                    seed, WIFSIGNALED(status) ? "signal" : "exit code",
+            fprintf(stderr, "WORKER ENDED seed %" PRIu64 " (%s %d); replay: %s --plugin %s --seed %" PRIu64 "\n", seed,
+                    WIFSIGNALED(status) ? "signal" : "exit code",
                     WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status), argv[0], options.plugin.c_str(),
                     seed);
             // The sequence that ended the worker counts as run; go on with the next seed of its stripe.

@@ -95,8 +95,8 @@ int main(int argc, char** argv)
     files.saveBank(&effect, nullptr);
     check(readFile(directory + "first.zrb") == factory, "the saved bank is the factory table, 2381 bytes");
     check(std::string(files.bankFileName) == "first.zrb", "bankFileName holds the chosen name with its extension");
-    check(std::string(files.lastDirectory) == directory, "lastDirectory holds the chosen directory: " +
-                                                             std::string(files.lastDirectory));
+    check(std::string(files.lastDirectory) == directory,
+          "lastDirectory holds the chosen directory: " + std::string(files.lastDirectory));
     check(currentDirectory() == start, "the current directory is unchanged after a save");
 
     effect.recallProgram(7);
@@ -133,7 +133,8 @@ int main(int argc, char** argv)
 
     announce("overwrite-bank");
     files.saveBank(&effect, nullptr);
-    check(readFile(directory + "first.zrb") == encodeBank(effect.programs), "the confirmed overwrite replaced the bank");
+    check(readFile(directory + "first.zrb") == encodeBank(effect.programs),
+          "the confirmed overwrite replaced the bank");
 
     // A read-only file cannot be replaced: the old bytes stay, no temporary file is left,
     // and the user is told.

@@ -38,7 +38,7 @@ TEST(About, ClickOpensThePictureAsModalViewWithTheVersionText)
     ASSERT_NE(rig.frame()->getModalView(), nullptr);
     EXPECT_EQ(rig.frame()->getModalView()->getViewSize(), CRect(0, 0, 400, 276));
     EXPECT_EQ(rig.listener.count(), 1);
-    EXPECT_EQ(rig.aboutBitmap->getNbReference(), referencesBefore + 1); // the view holds the picture
+    EXPECT_EQ(rig.aboutBitmap->getNbReference(), referencesBefore + 1);  // the view holds the picture
     rig.idle();
     EXPECT_EQ(rig.screen().pixel(10, 10), rig.picture[10 * 400 + 10]);
     // Some pixels of the version text are lit in its rectangle.
@@ -56,17 +56,17 @@ TEST(About, WhileShownOnlyThePictureTakesClicksAndAClickClosesItWithAFullRedraw)
     rig.idle();
     const int referencesShown = rig.aboutBitmap->getNbReference();
     rig.listener.reports.clear();
-    rig.click(310, 300, kLButton); // below the picture
+    rig.click(310, 300, kLButton);  // below the picture
     EXPECT_EQ(rig.listener.count(), 0);
     EXPECT_NE(rig.frame()->getModalView(), nullptr);
-    rig.click(5, 270, kLButton); // anywhere on the picture
+    rig.click(5, 270, kLButton);  // anywhere on the picture
     EXPECT_EQ(rig.frame()->getModalView(), nullptr);
     EXPECT_EQ(rig.about->getValue(), 0.0f);
-    ASSERT_EQ(rig.listener.count(), 1); // unSplash reports the value 0
+    ASSERT_EQ(rig.listener.count(), 1);  // unSplash reports the value 0
     EXPECT_EQ(rig.listener.reports[0].control, rig.about);
     EXPECT_EQ(rig.listener.reports[0].value, 0.0f);
-    EXPECT_EQ(rig.aboutBitmap->getNbReference(), referencesShown - 1); // the view is gone
-    EXPECT_TRUE(rig.frame()->isDirty()); // everything is redrawn at the next idle
+    EXPECT_EQ(rig.aboutBitmap->getNbReference(), referencesShown - 1);  // the view is gone
+    EXPECT_TRUE(rig.frame()->isDirty());  // everything is redrawn at the next idle
     rig.idle();
     EXPECT_EQ(rig.screen().pixel(10, 10), packPixel(90, 90 + 10 % 7, 80 + 10 % 5));
 }
@@ -104,8 +104,8 @@ TEST(About, IsRefusedWhileAnotherModalViewIsUpAndThenStaysHidden)
     const int references = rig.aboutBitmap->getNbReference();
     rig.about->mouse(&context, where, kLButton);
     EXPECT_EQ(rig.frame()->getModalView(), other);
-    EXPECT_EQ(rig.about->getValue(), 0.0f); // not left "shown", so the meter keeps running
-    EXPECT_EQ(rig.aboutBitmap->getNbReference(), references); // the refused view was released
+    EXPECT_EQ(rig.about->getValue(), 0.0f);  // not left "shown", so the meter keeps running
+    EXPECT_EQ(rig.aboutBitmap->getNbReference(), references);  // the refused view was released
     EXPECT_EQ(rig.listener.count(), 0);
     rig.frame()->setModalView(nullptr);
     other->forget();
@@ -117,7 +117,7 @@ TEST(About, ClosingTheWindowWhileShownTakesTheViewDown)
     const int references = rig.aboutBitmap->getNbReference();
     rig.click(200, 30, kLButton);
     rig.editor.close();
-    EXPECT_EQ(rig.aboutBitmap->getNbReference(), references - 1); // CAbout and its view both gone
+    EXPECT_EQ(rig.aboutBitmap->getNbReference(), references - 1);  // CAbout and its view both gone
 }
 
 TEST(About, TypeTestsFollowTheSplashScreen)
@@ -128,4 +128,4 @@ TEST(About, TypeTestsFollowTheSplashScreen)
     EXPECT_FALSE(rig.about->isTypeOf("CKnob"));
 }
 
-} // namespace
+}  // namespace

@@ -15,10 +15,7 @@ namespace {
 using guitest::Rig;
 
 // Fixed artwork for the pictures: a dial face with ticks, a needle-meter face, and so on.
-std::vector<uint32_t> dialStrip(int size, int frames)
-{
-    return guitest::makeStrip(size, size, frames, 17);
-}
+std::vector<uint32_t> dialStrip(int size, int frames) { return guitest::makeStrip(size, size, frames, 17); }
 
 class GoldenRig : public Rig {
 public:
@@ -67,8 +64,8 @@ TEST(golden, AboutScreenWithVersionText)
 {
     GoldenRig rig;
     CBitmap* picture = guitest::loadSynthetic(12200, 400, 276, guitest::makePicture(400, 276, [](int x, int y) {
-        return packPixel(24 + y / 12, 26 + y / 12, 30 + x / 20);
-    }));
+                                                  return packPixel(24 + y / 12, 26 + y / 12, 30 + x / 20);
+                                              }));
     auto* about = new CAbout(CRect(96, 22, 304, 46), &rig.listener, 13, picture, CRect(0, 0, 400, 276), CPoint(0, 0));
     picture->forget();
     rig.frame()->addView(about);
@@ -101,4 +98,4 @@ TEST(golden, PresetButtonsInTheirStates)
     rig.expectGolden("bar_hover_right_file_pressed", bar);
 }
 
-} // namespace
+}  // namespace

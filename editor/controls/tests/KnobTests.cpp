@@ -17,7 +17,7 @@ struct FrameCase {
     int expected;
 };
 
-class KnobFrame : public testing::TestWithParam<FrameCase> {};
+class KnobFrame : public testing::TestWithParam<FrameCase> { };
 
 TEST_P(KnobFrame, RoundsHalfUpAndShowsFrameZeroForValuesAtOrBelowZero)
 {
@@ -26,7 +26,7 @@ TEST_P(KnobFrame, RoundsHalfUpAndShowsFrameZeroForValuesAtOrBelowZero)
 
 INSTANTIATE_TEST_SUITE_P(Values, KnobFrame,
                          testing::Values(FrameCase{41, 0.0f, 0}, FrameCase{41, 1.0f, 40}, FrameCase{7, 0.5f, 3},
-                                         FrameCase{7, 1.0f / 12.0f, 1}, // exactly half a frame goes up
+                                         FrameCase{7, 1.0f / 12.0f, 1},  // exactly half a frame goes up
                                          FrameCase{7, 0.08f, 0}, FrameCase{7, -0.25f, 0}, FrameCase{21, 0.37f, 7},
                                          FrameCase{61, 1.0f, 60}, FrameCase{61, 0.5f, 30}));
 
@@ -68,12 +68,12 @@ TEST(KnobDraw, ShowsTheFrameOfItsValueAndIsTypedAsAToolkitKnob)
 struct DragCase {
     double dragScale;
     long flags;
-    int dx, dy; // mouse movement, screen directions (dy < 0 is up)
+    int dx, dy;  // mouse movement, screen directions (dy < 0 is up)
     float start;
     float expected;
 };
 
-class KnobDragDistance : public testing::TestWithParam<DragCase> {};
+class KnobDragDistance : public testing::TestWithParam<DragCase> { };
 
 TEST_P(KnobDragDistance, FullRangeTakesAThousandTimesTheDragScaleFourTimesWithShift)
 {
@@ -86,18 +86,18 @@ TEST_P(KnobDragDistance, FullRangeTakesAThousandTimesTheDragScaleFourTimesWithSh
     EXPECT_NEAR(rig.knob->getValue(), c.expected, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KnobDragDistance,
-    testing::Values(DragCase{0.5, kLButton, 0, -250, 0.0f, 1.0f},           // up counts twice
-                    DragCase{0.5, kLButton, 500, 0, 0.0f, 1.0f},            // right counts once
-                    DragCase{0.5, kLButton, 0, -125, 0.0f, 0.5f},
-                    DragCase{0.5, kLButton | kShift, 0, -1000, 0.0f, 1.0f}, // fine
-                    DragCase{0.5, kLButton | kShift, 0, -500, 0.0f, 0.5f},
-                    DragCase{0.5, kLButton | kControl | kShift, 0, -500, 0.0f, 0.5f}, // Ctrl+Shift drags
-                    DragCase{0.5, kLButton | kAlt, 0, -125, 0.0f, 0.5f},             // Alt changes nothing
-                    DragCase{0.25, kLButton, 0, -100, 0.2f, 1.0f},                   // clamped at the end
-                    DragCase{0.5, kLButton, -100, 100, 0.8f, 0.2f},                  // down and left
-                    DragCase{0.5, kLButton, 0, 400, 0.5f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Cases, KnobDragDistance,
+                         testing::Values(DragCase{0.5, kLButton, 0, -250, 0.0f, 1.0f},  // up counts twice
+                                         DragCase{0.5, kLButton, 500, 0, 0.0f, 1.0f},  // right counts once
+                                         DragCase{0.5, kLButton, 0, -125, 0.0f, 0.5f},
+                                         DragCase{0.5, kLButton | kShift, 0, -1000, 0.0f, 1.0f},  // fine
+                                         DragCase{0.5, kLButton | kShift, 0, -500, 0.0f, 0.5f},
+                                         DragCase{0.5, kLButton | kControl | kShift, 0, -500, 0.0f,
+                                                  0.5f},  // Ctrl+Shift drags
+                                         DragCase{0.5, kLButton | kAlt, 0, -125, 0.0f, 0.5f},  // Alt changes nothing
+                                         DragCase{0.25, kLButton, 0, -100, 0.2f, 1.0f},  // clamped at the end
+                                         DragCase{0.5, kLButton, -100, 100, 0.8f, 0.2f},  // down and left
+                                         DragCase{0.5, kLButton, 0, 400, 0.5f, 0.0f}));
 
 TEST(KnobDrag, OvershootMustBeWalkedBackBeforeTheValueLeavesTheEndStop)
 {
@@ -105,7 +105,7 @@ TEST(KnobDrag, OvershootMustBeWalkedBackBeforeTheValueLeavesTheEndStop)
     // 300 px up overshoots by 50 px (0.2); coming back 50 px leaves it at 1.0, 75 px at 0.9.
     rig.drag(CPoint(80, 80), {CPoint(80, -220), CPoint(80, -170)}, kLButton);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 1.0f);
-    headlessGui::advanceTicks(5000); // not a double click
+    headlessGui::advanceTicks(5000);  // not a double click
     rig.knob->setValue(0.0f);
     rig.drag(CPoint(80, 80), {CPoint(80, -220), CPoint(80, -145)}, kLButton);
     EXPECT_NEAR(rig.knob->getValue(), 0.9f, 1e-5);
@@ -118,10 +118,9 @@ TEST(KnobDrag, ShiftPressedOrReleasedMidDragChangesTheRateWithoutAJump)
     rig.editor.onIdle = [&] { seen.push_back(rig.knob->getValue()); };
     // 50 px up normally (0.2), Shift pressed: the value stays, then 100 px more add 0.1;
     // Shift released: 25 px more add 0.1 again.
-    const std::vector<CPoint> path = {CPoint(80, 55), CPoint(80, 30), CPoint(80, 30), CPoint(80, -70),
-                                      CPoint(80, -70), CPoint(80, -95)};
-    const std::vector<long> flags = {kLButton, kLButton, kLButton | kShift, kLButton | kShift, kLButton,
-                                     kLButton};
+    const std::vector<CPoint> path = {CPoint(80, 55),  CPoint(80, 30),  CPoint(80, 30),
+                                      CPoint(80, -70), CPoint(80, -70), CPoint(80, -95)};
+    const std::vector<long> flags = {kLButton, kLButton, kLButton | kShift, kLButton | kShift, kLButton, kLButton};
     std::vector<float> values;
     rig.listener.reports.clear();
     rig.drag(CPoint(80, 80), path, kLButton, flags);
@@ -148,9 +147,9 @@ TEST(KnobClick, CtrlClickRestoresTheDefaultInOneGesture)
     KnobRig rig(0.9f);
     rig.click(80, 80, kLButton | kControl);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f);
-    EXPECT_EQ(rig.listener.count(), 2); // the mouse-down report and the reset
+    EXPECT_EQ(rig.listener.count(), 2);  // the mouse-down report and the reset
     EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
-    EXPECT_EQ(rig.frame()->getFocusView(), rig.knob); // keys now go to this knob
+    EXPECT_EQ(rig.frame()->getFocusView(), rig.knob);  // keys now go to this knob
 }
 
 TEST(KnobDrag, ACallerWithoutADrawContextStillDrags)
@@ -169,14 +168,14 @@ TEST(KnobDrag, ACallerWithoutADrawContextStillDrags)
     CPoint where(80, 80);
     rig.knob->mouse(nullptr, where, kLButton);
     headlessGui::setPollHook(nullptr);
-    EXPECT_NEAR(rig.knob->getValue(), 0.3f, 1e-5); // 75 pixels up
+    EXPECT_NEAR(rig.knob->getValue(), 0.3f, 1e-5);  // 75 pixels up
 }
 
 TEST(KnobClick, RightClickDoesNothing)
 {
     KnobRig rig(0.9f);
     CPoint where(80, 80);
-    rig.knob->mouse(nullptr, where, kRButton); // returns before the context is used
+    rig.knob->mouse(nullptr, where, kRButton);  // returns before the context is used
     EXPECT_EQ(rig.listener.count(), 0);
 }
 
@@ -187,20 +186,20 @@ TEST(KnobClick, SecondClickWithinTheIntervalResetsAndAThirdDragsAgain)
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.9f);
     headlessGui::advanceTicks(100);
     rig.click(80, 80, kLButton);
-    EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f); // double click: default
+    EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f);  // double click: default
     headlessGui::advanceTicks(100);
-    rig.drag(CPoint(80, 80), {CPoint(80, 55)}, kLButton); // a drag, not another reset
+    rig.drag(CPoint(80, 80), {CPoint(80, 55)}, kLButton);  // a drag, not another reset
     EXPECT_NEAR(rig.knob->getValue(), 0.6f, 1e-5);
     headlessGui::advanceTicks(5000);
-    rig.click(80, 80, kLButton); // much later: a plain click
+    rig.click(80, 80, kLButton);  // much later: a plain click
     EXPECT_NEAR(rig.knob->getValue(), 0.6f, 1e-5);
-    EXPECT_EQ(guitest::hostLog().events.size(), 8u); // four gestures, each begin and end
+    EXPECT_EQ(guitest::hostLog().events.size(), 8u);  // four gestures, each begin and end
 }
 
 TEST(KnobClick, DoubleClickStillWorksAfterTheSystemClockPassedTwoToThe31)
 {
     KnobRig rig(0.9f);
-    headlessGui::setTicks(0x90000000u); // 28 days of uptime
+    headlessGui::setTicks(0x90000000u);  // 28 days of uptime
     rig.click(80, 80, kLButton);
     headlessGui::advanceTicks(100);
     rig.click(80, 80, kLButton);
@@ -216,11 +215,11 @@ TEST(KnobDrag, WindowClosingMidDragStopsTheLoopAndBalancesTheGesture)
     headlessGui::setPollHook([&] {
         headlessGui::setCursor(80, 80 - 10 * ++turn);
         if (turn == 20)
-            rig.editor.close(); // e.g. the host closes the editor from its idle call
+            rig.editor.close();  // e.g. the host closes the editor from its idle call
     });
     headlessGui::sendMouseDown(rig.frame()->getPlatformWindow(), 80, 80, kLButton);
     headlessGui::setPollHook(nullptr);
-    EXPECT_LE(turn, 21); // stopped at once, button still held
+    EXPECT_LE(turn, 21);  // stopped at once, button still held
     EXPECT_EQ(rig.editor.getFrame(), nullptr);
     ASSERT_FALSE(guitest::hostLog().events.empty());
     EXPECT_EQ(guitest::hostLog().events.front(), "begin 2");
@@ -236,7 +235,7 @@ TEST(KnobDrag, ASecondMouseDownDuringADragIsIgnored)
     int turn = 0;
     headlessGui::setPollHook([&] {
         if (++turn == 3 && !sent) {
-            sent = true; // a host pumping messages inside our idle delivers another click
+            sent = true;  // a host pumping messages inside our idle delivers another click
             headlessGui::sendMouseDown(rig.frame()->getPlatformWindow(), 80, 80, kLButton);
         }
         if (turn == 6)
@@ -248,4 +247,4 @@ TEST(KnobDrag, ASecondMouseDownDuringADragIsIgnored)
     EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
 }
 
-} // namespace
+}  // namespace

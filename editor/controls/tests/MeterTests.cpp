@@ -11,10 +11,10 @@ using guitest::Rig;
 
 struct NeedleCase {
     float value;
-    std::array<NeedleStroke, 5> strokes; // expected, worked out by hand for pivot (200, 155), radii 3 and 86
+    std::array<NeedleStroke, 5> strokes;  // expected, worked out by hand for pivot (200, 155), radii 3 and 86
 };
 
-class Needle : public testing::TestWithParam<NeedleCase> {};
+class Needle : public testing::TestWithParam<NeedleCase> { };
 
 TEST_P(Needle, StrokesFollowTheLinearAngleAndAreTruncated)
 {
@@ -27,23 +27,27 @@ TEST_P(Needle, StrokesFollowTheLinearAngleAndAreTruncated)
 
 NeedleStroke s(int x0, int y0, int x1, int y1) { return NeedleStroke{CPoint(x0, y0), CPoint(x1, y1)}; }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readings, Needle,
-    testing::Values(
-        // 0: 120 degrees, over the 0 mark
-        NeedleCase{0.0f, {s(199, 152, 158, 80), s(198, 152, 157, 80), s(199, 153, 158, 81), s(198, 153, 157, 81),
-                          s(199, 152, 157, 81)}},
-        // 0.5: upright
-        NeedleCase{0.5f, {s(201, 152, 201, 69), s(200, 152, 200, 69), s(201, 153, 201, 70), s(200, 153, 200, 70),
-                          s(200, 152, 200, 69)}},
-        // 1: 60 degrees
-        NeedleCase{1.0f, {s(202, 152, 244, 80), s(201, 152, 243, 80), s(202, 153, 244, 81), s(201, 153, 243, 81),
-                          s(202, 152, 243, 81)}},
-        // out of range, not clamped by the meter: 1.5 gives 30 degrees, -0.5 gives 150
-        NeedleCase{1.5f, {s(203, 153, 275, 112), s(202, 153, 274, 112), s(203, 154, 275, 113),
-                          s(202, 154, 274, 113), s(203, 154, 274, 112)}},
-        NeedleCase{-0.5f, {s(198, 153, 126, 111), s(197, 153, 125, 111), s(198, 154, 126, 112),
-                           s(197, 154, 125, 112), s(197, 154, 126, 112)}}));
+INSTANTIATE_TEST_SUITE_P(Readings, Needle,
+                         testing::Values(
+                             // 0: 120 degrees, over the 0 mark
+                             NeedleCase{0.0f,
+                                        {s(199, 152, 158, 80), s(198, 152, 157, 80), s(199, 153, 158, 81),
+                                         s(198, 153, 157, 81), s(199, 152, 157, 81)}},
+                             // 0.5: upright
+                             NeedleCase{0.5f,
+                                        {s(201, 152, 201, 69), s(200, 152, 200, 69), s(201, 153, 201, 70),
+                                         s(200, 153, 200, 70), s(200, 152, 200, 69)}},
+                             // 1: 60 degrees
+                             NeedleCase{1.0f,
+                                        {s(202, 152, 244, 80), s(201, 152, 243, 80), s(202, 153, 244, 81),
+                                         s(201, 153, 243, 81), s(202, 152, 243, 81)}},
+                             // out of range, not clamped by the meter: 1.5 gives 30 degrees, -0.5 gives 150
+                             NeedleCase{1.5f,
+                                        {s(203, 153, 275, 112), s(202, 153, 274, 112), s(203, 154, 275, 113),
+                                         s(202, 154, 274, 113), s(203, 154, 274, 112)}},
+                             NeedleCase{-0.5f,
+                                        {s(198, 153, 126, 111), s(197, 153, 125, 111), s(198, 154, 126, 112),
+                                         s(197, 154, 125, 112), s(197, 154, 126, 112)}}));
 
 class MeterRig : public Rig {
 public:
@@ -80,10 +84,10 @@ TEST(Meter, NeedleIsDrawnOverTheFaceAndClippedToIt)
 {
     MeterRig rig;
     const CRect rightTip(228, 78, 250, 100), leftTip(150, 78, 172, 100);
-    EXPECT_GT(needlePixels(rig.screen(), rightTip), 20); // value 1.0 leans right
+    EXPECT_GT(needlePixels(rig.screen(), rightTip), 20);  // value 1.0 leans right
     EXPECT_EQ(needlePixels(rig.screen(), leftTip), 0);
-    EXPECT_EQ(needlePixels(rig.screen(), CRect(0, 0, 400, 66)), 0); // nothing above the face
-    EXPECT_EQ(rig.screen().pixel(200, 80), packPixel(30 + 50, 20 + 14, 10)); // face elsewhere
+    EXPECT_EQ(needlePixels(rig.screen(), CRect(0, 0, 400, 66)), 0);  // nothing above the face
+    EXPECT_EQ(rig.screen().pixel(200, 80), packPixel(30 + 50, 20 + 14, 10));  // face elsewhere
     // Below the face the editor's background shows, not the offscreen cover.
     EXPECT_EQ(rig.screen().pixel(150, 120), packPixel(90, 90 + (120 % 7), 80 + (150 % 5)));
     rig.meter->setValue(0.0f);
@@ -107,4 +111,4 @@ TEST(Meter, ALeftClickOnlyReportsItselfAndIsTypedAsAPlainControl)
     EXPECT_TRUE(guitest::hostLog().events.empty());
 }
 
-} // namespace
+}  // namespace

@@ -51,8 +51,14 @@ public:
         guitest::hostLog().clear();
     }
     std::vector<uint32_t> image(const CRect& area) const { return guitest::crop(screen(), area); }
-    std::vector<uint32_t> buttonImage(int k) const { return guitest::crop(buttonStrip, 12, CRect(0, 14 * k, 12, 14 * k + 14)); }
-    std::vector<uint32_t> rockerImage(int k) const { return guitest::crop(rockerStrip, 31, CRect(0, 14 * k, 31, 14 * k + 14)); }
+    std::vector<uint32_t> buttonImage(int k) const
+    {
+        return guitest::crop(buttonStrip, 12, CRect(0, 14 * k, 12, 14 * k + 14));
+    }
+    std::vector<uint32_t> rockerImage(int k) const
+    {
+        return guitest::crop(rockerStrip, 31, CRect(0, 14 * k, 31, 14 * k + 14));
+    }
 
     RecordingPresetListener presets;
     CPSOnOffButton* store;
@@ -78,7 +84,7 @@ TEST(MemoryButton, ReportsAtOnceKeepsValueZeroAndShowsPressedUntilReleased)
     headlessGui::sendMouseDown(rig.frame()->getPlatformWindow(), 305, 280, kLButton);
     headlessGui::setPollHook(nullptr);
     EXPECT_TRUE(pressedWhileHeld);
-    EXPECT_EQ(reportsWhileHeld, 1u); // before the release
+    EXPECT_EQ(reportsWhileHeld, 1u);  // before the release
     EXPECT_EQ(rig.presets.changed, std::vector<long>{52});
     EXPECT_FALSE(rig.store->isPressed());
     EXPECT_EQ(rig.store->getValue(), 0.0f);
@@ -94,7 +100,7 @@ TEST(MemoryButton, ShowsNormalHoveredAndPressedImages)
     EXPECT_TRUE(rig.store->isDirty());
     rig.idle();
     EXPECT_EQ(rig.image(area), rig.buttonImage(1));
-    rig.store->setHover(true); // no change, no redraw needed
+    rig.store->setHover(true);  // no change, no redraw needed
     EXPECT_FALSE(rig.store->isDirty());
     rig.store->setHover(false);
     rig.idle();
@@ -103,10 +109,10 @@ TEST(MemoryButton, ShowsNormalHoveredAndPressedImages)
 
 struct RockerCase {
     int x, y;
-    const char* call; // nullptr: nothing
+    const char* call;  // nullptr: nothing
 };
 
-class RockerClick : public testing::TestWithParam<RockerCase> {};
+class RockerClick : public testing::TestWithParam<RockerCase> { };
 
 TEST_P(RockerClick, LeftHalfIncludingTheMidpointStepsBackRightHalfForward)
 {
@@ -119,13 +125,13 @@ TEST_P(RockerClick, LeftHalfIncludingTheMidpointStepsBackRightHalfForward)
     else
         EXPECT_TRUE(rig.presets.calls.empty());
     EXPECT_EQ(rig.rocker->getValue(), 0.0f);
-    EXPECT_TRUE(rig.presets.changed.empty()); // the rocker never reports through valueChanged
+    EXPECT_TRUE(rig.presets.changed.empty());  // the rocker never reports through valueChanged
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, RockerClick,
                          testing::Values(RockerCase{269, 290, "previous"}, RockerCase{283, 290, "previous"},
-                                         RockerCase{284, 290, "previous"}, // midpoint column: left
-                                         RockerCase{285, 290, "next"}, RockerCase{300, 299, "next"}, // edges count
+                                         RockerCase{284, 290, "previous"},  // midpoint column: left
+                                         RockerCase{285, 290, "next"}, RockerCase{300, 299, "next"},  // edges count
                                          RockerCase{301, 290, nullptr}, RockerCase{280, 284, nullptr}));
 
 TEST(Rocker, HalvesAreSplitAtTheMidpointAndTheHoverFollowsTheMouse)
@@ -143,7 +149,7 @@ TEST(Rocker, HalvesAreSplitAtTheMidpointAndTheHoverFollowsTheMouse)
     EXPECT_EQ(rig.rocker->getHoverZone(), 2);
     rig.idle();
     EXPECT_EQ(rig.image(area), rig.rockerImage(2));
-    rig.rocker->setHover(true, CPoint(10, 10)); // outside both: keeps the zone
+    rig.rocker->setHover(true, CPoint(10, 10));  // outside both: keeps the zone
     EXPECT_EQ(rig.rocker->getHoverZone(), 2);
     rig.rocker->setHover(false, CPoint(290, 290));
     EXPECT_EQ(rig.rocker->getHoverZone(), 0);
@@ -154,7 +160,7 @@ TEST(Rocker, ShowsThePressedHalfWhileStepping)
     BarRig rig;
     std::vector<uint32_t> seen;
     rig.presets.during = [&] {
-        rig.idle(); // what the window would show while the program changes
+        rig.idle();  // what the window would show while the program changes
         seen = rig.image(CRect(269, 285, 300, 299));
     };
     headlessGui::advanceTicks(1000);
@@ -178,7 +184,7 @@ struct FileCase {
     const char* call;
 };
 
-class FileButton : public testing::TestWithParam<FileCase> {};
+class FileButton : public testing::TestWithParam<FileCase> { };
 
 TEST_P(FileButton, RunsItsOperationWhilePressedAndReturnsToNormalAfterRelease)
 {
@@ -193,7 +199,7 @@ TEST_P(FileButton, RunsItsOperationWhilePressedAndReturnsToNormalAfterRelease)
     EXPECT_EQ(valueDuring, 1.0f);
     EXPECT_EQ(button->getValue(), 0.0f);
     EXPECT_TRUE(rig.presets.changed.empty());
-    EXPECT_TRUE(guitest::hostLog().events.empty()); // no end-of-edit for a gesture never begun
+    EXPECT_TRUE(guitest::hostLog().events.empty());  // no end-of-edit for a gesture never begun
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, FileButton,
@@ -209,14 +215,14 @@ TEST(FileButtonImages, PressedWhileTheDialogIsOpenThenHoverAfterRelease)
     std::vector<uint32_t> duringDialog;
     rig.presets.during = [&] {
         guiPlatform::Window* window = rig.frame()->getPlatformWindow();
-        headlessGui::sendPaint(window); // the dialog's message loop repaints the editor
+        headlessGui::sendPaint(window);  // the dialog's message loop repaints the editor
         duringDialog = rig.image(area);
     };
     rig.loadBank->setHover(true);
     rig.click(120, 300, kLButton);
     EXPECT_EQ(duringDialog, rig.buttonImage(2));
     rig.idle();
-    EXPECT_EQ(rig.image(area), rig.buttonImage(1)); // still under the mouse
+    EXPECT_EQ(rig.image(area), rig.buttonImage(1));  // still under the mouse
     rig.loadBank->setHover(false);
     rig.idle();
     EXPECT_EQ(rig.image(area), rig.buttonImage(0));
@@ -233,4 +239,4 @@ TEST(FileButtonImages, ASecondClickWhileTheDialogIsOpenOpensNoSecondDialog)
     EXPECT_EQ(rig.presets.calls.size(), 1u);
 }
 
-} // namespace
+}  // namespace

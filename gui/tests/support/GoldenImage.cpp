@@ -41,10 +41,10 @@ bool writePng(const std::string& path, int w, int h, const std::vector<unsigned 
     return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
 }
 
-} // namespace
+}  // namespace
 
-testing::AssertionResult matchesGolden(const std::string& directory, const std::string& name,
-                                       const CanvasImage& image, const CRect& area)
+testing::AssertionResult matchesGolden(const std::string& directory, const std::string& name, const CanvasImage& image,
+                                       const CRect& area)
 {
     const std::string goldenPath = directory + "/" + name + ".png";
     const std::vector<unsigned char> actual = toRgb(image, area);
@@ -60,17 +60,18 @@ testing::AssertionResult matchesGolden(const std::string& directory, const std::
     const std::string failureDir = "golden-failures/";
     if (!golden) {
         writePng(failureDir + name + "_actual.png", w, h, actual);
-        return testing::AssertionFailure() << "no golden picture " << goldenPath
-                                           << " (run with MK_UPDATE_GOLDENS=1 to create it)";
+        return testing::AssertionFailure()
+               << "no golden picture " << goldenPath << " (run with MK_UPDATE_GOLDENS=1 to create it)";
     }
     int differing = 0;
     std::vector<unsigned char> diff(actual.size(), 0);
     if (gw == w && gh == h) {
         for (size_t i = 0; i < actual.size(); i += 3) {
-            const bool same = actual[i] == golden[i] && actual[i + 1] == golden[i + 1] && actual[i + 2] == golden[i + 2];
+            const bool same =
+                actual[i] == golden[i] && actual[i + 1] == golden[i + 1] && actual[i + 2] == golden[i + 2];
             if (!same) {
                 ++differing;
-                diff[i] = 255; // differing pixels red over a dimmed copy of the golden
+                diff[i] = 255;  // differing pixels red over a dimmed copy of the golden
             } else {
                 diff[i] = diff[i + 1] = diff[i + 2] = static_cast<unsigned char>(golden[i] / 3);
             }
@@ -79,8 +80,8 @@ testing::AssertionResult matchesGolden(const std::string& directory, const std::
     stbi_image_free(golden);
     if (gw != w || gh != h) {
         writePng(failureDir + name + "_actual.png", w, h, actual);
-        return testing::AssertionFailure() << name << ": size " << w << "x" << h << " but golden is " << gw << "x"
-                                           << gh;
+        return testing::AssertionFailure()
+               << name << ": size " << w << "x" << h << " but golden is " << gw << "x" << gh;
     }
     if (differing == 0)
         return testing::AssertionSuccess();
@@ -92,4 +93,4 @@ testing::AssertionResult matchesGolden(const std::string& directory, const std::
                                           "deliberate";
 }
 
-} // namespace guitest
+}  // namespace guitest

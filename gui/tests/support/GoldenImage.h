@@ -12,7 +12,7 @@
 namespace guitest {
 
 // `directory` holds NAME.png; `area` is the part of `image` that is compared.
-testing::AssertionResult matchesGolden(const std::string& directory, const std::string& name,
-                                       const CanvasImage& image, const CRect& area);
+testing::AssertionResult matchesGolden(const std::string& directory, const std::string& name, const CanvasImage& image,
+                                       const CRect& area);
 
-} // namespace guitest
+}  // namespace guitest

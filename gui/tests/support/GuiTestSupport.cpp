@@ -31,9 +31,9 @@ VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, vo
     }
 }
 
-} // namespace
+}  // namespace
 
-TestEffect::TestEffect() : AudioEffect(recordingHost, 1, 12) {}
+TestEffect::TestEffect() : AudioEffect(recordingHost, 1, 12) { }
 
 TestEditor::TestEditor(AudioEffect* effect, int width, int height) : AEffGUIEditor(effect)
 {
@@ -66,8 +66,9 @@ Rig::Rig(int width, int height) : editor(&effect, width, height)
 {
     hostLog().clear();
     editor.open(&parentWindow);
-    CBitmap* grey = loadSynthetic(12128, width, height,
-                                  makePicture(width, height, [](int x, int y) { return packPixel(90, 90 + (y % 7), 80 + (x % 5)); }));
+    CBitmap* grey = loadSynthetic(12128, width, height, makePicture(width, height, [](int x, int y) {
+                                      return packPixel(90, 90 + (y % 7), 80 + (x % 5));
+                                  }));
     frame()->setBackground(grey);
     grey->forget();
 }
@@ -168,4 +169,4 @@ std::vector<uint32_t> crop(const std::vector<uint32_t>& picture, int width, cons
     return out;
 }
 
-} // namespace guitest
+}  // namespace guitest

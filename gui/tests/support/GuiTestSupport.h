@@ -15,7 +15,7 @@ namespace guitest {
 
 // What the host heard: audioMasterBeginEdit / EndEdit indices in order, idle calls.
 struct HostLog {
-    std::vector<std::string> events; // "begin 5", "end 5"
+    std::vector<std::string> events;  // "begin 5", "end 5"
     int idleCalls = 0;
     void clear()
     {
@@ -28,7 +28,7 @@ HostLog& hostLog();
 class TestEffect : public AudioEffect {
 public:
     TestEffect();
-    void processReplacing(float**, float**, VstInt32) override {}
+    void processReplacing(float**, float**, VstInt32) override { }
 };
 
 class TestEditor : public AEffGUIEditor {
@@ -74,7 +74,7 @@ public:
 
     struct ScriptReset {
         ScriptReset() { headlessGui::reset(); }
-    } scriptReset; // before anything reads the script
+    } scriptReset;  // before anything reads the script
     TestEffect effect;
     TestEditor editor;
     RecordingListener listener;
@@ -92,4 +92,4 @@ CBitmap* loadSynthetic(int id, int width, int height, const std::vector<uint32_t
 std::vector<uint32_t> crop(const CanvasImage& image, const CRect& area);
 std::vector<uint32_t> crop(const std::vector<uint32_t>& picture, int width, const CRect& area);
 
-} // namespace guitest
+}  // namespace guitest

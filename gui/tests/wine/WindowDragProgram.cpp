@@ -54,8 +54,8 @@ VstIntPtr host(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, floa
 
 class ProbeEffect : public AudioEffect {
 public:
-    ProbeEffect() : AudioEffect(host, 1, 12) {}
-    void processReplacing(float**, float**, VstInt32) override {}
+    ProbeEffect() : AudioEffect(host, 1, 12) { }
+    void processReplacing(float**, float**, VstInt32) override { }
 };
 
 constexpr float kStartValue = 0.2f;
@@ -156,7 +156,7 @@ public:
     void valueChanged(CDrawContext*, CControl* control) override
     {
         if (control == panel.knob) {
-            panel.meter->setValue(panel.knob->getValue()); // the needle follows the knob
+            panel.meter->setValue(panel.knob->getValue());  // the needle follows the knob
             logLine("value %.6f", panel.knob->getValue());
         } else if (control == panel.field) {
             logLine("text %s", panel.field->getText());
@@ -262,13 +262,13 @@ LRESULT CALLBACK hostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3)
         return 2;
-    logFile = fopen(argv[1], "wb"); // plain \n line ends for the driver
+    logFile = fopen(argv[1], "wb");  // plain \n line ends for the driver
     if (!logFile)
         return 2;
 
@@ -290,8 +290,8 @@ int main(int argc, char** argv)
     RegisterClassA(&wc);
     RECT r{0, 0, 400, 309};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND hostWindow = CreateWindowA("mossKeelTestHost", "mossKeel drag test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60,
-                                    60, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hostWindow = CreateWindowA("mossKeelTestHost", "mossKeel drag test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60,
+                                    r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
     ProbeEffect effect;
     ProbeEditor editor(&effect);
     if (!hostWindow || !editor.open(hostWindow)) {
@@ -313,7 +313,7 @@ int main(int argc, char** argv)
         DispatchMessageA(&msg);
         if (msg.message != WM_TIMER)
             continue;
-        editor.idle(); // as a host's effEditIdle
+        editor.idle();  // as a host's effEditIdle
         static bool editingLogged = false;
         if (editor.panel.field->isEditing() != editingLogged) {
             editingLogged = editor.panel.field->isEditing();
