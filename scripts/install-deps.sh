@@ -9,7 +9,7 @@ packages=(
   libsndfile1-dev libstb-dev libcairo2-dev librsvg2-bin
   python3-cairo python3-fonttools fonts-urw-base35
   zam-plugins lsp-plugins-vst ardour
-  gnuplot-nox valgrind clang libclang-rt-14-dev
+  gnuplot-nox valgrind clang libclang-rt-14-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do

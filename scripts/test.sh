@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs every test: the native suite, the Windows DLL's suite under Wine, then the native
+# Runs every test: the source format check, the native suite, the Windows DLL's suite under Wine, then the native
 # suite again under AddressSanitizer + LeakSanitizer + UndefinedBehaviorSanitizer (build/asan)
 # and the threading tests under ThreadSanitizer (build/tsan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/check-format.sh
 bash scripts/build.sh -DMK_WERROR=ON
 jobs=$(nproc)
 export MK_WINEPREFIX="$PWD/build/wineprefix"
