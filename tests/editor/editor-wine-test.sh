@@ -40,10 +40,11 @@ count_of() {
   n=$(grep -cE "$1" "$log" 2>/dev/null)
   echo "${n:-0}"
 }
-# Waits until the log holds at least $2 (default 1) lines matching the regex $1.
+# Waits until the log holds at least $2 (default 1) lines matching the regex $1, for at most
+# $3 seconds (default 30).
 wait_for() {
-  local pattern=$1 count=${2:-1} i
-  for i in $(seq 1 300); do
+  local pattern=$1 count=${2:-1} seconds=${3:-30} i
+  for i in $(seq 1 $((seconds * 10))); do
     [ "$(count_of "$pattern")" -ge "$count" ] && return 0
     sleep 0.1
   done
@@ -250,7 +251,8 @@ screenshot)
   ;;
 cycles)
   start_host --cycles 1000 --idles 2 --count-gui-objects
-  wait_for '^finished'
+  # 1000 cycles take about 20 s on an idle machine and several times that on a loaded one.
+  wait_for '^finished' 1 250
   wait "$app_pid" || fail "the host failed"
   app_pid=""
   read -r _ _ gdi10 user10 _ memory10 < <(grep -E '^gui-objects 10 ' "$log")
@@ -265,7 +267,7 @@ cycles)
   ;;
 automation)
   start_host --cycles 300 --idles 3 --automate-from-audio
-  wait_for '^finished'
+  wait_for '^finished' 1 250
   wait "$app_pid" || fail "the host failed"
   app_pid=""
   [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
