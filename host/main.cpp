@@ -1,6 +1,7 @@
 // mkhost: a command-line VST 2.4 host.
 #include "host/Commands.h"
 #include "host/HostOptions.h"
+#include "mk/Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,8 @@ const CCommand* const kCommands[] = {&kInfoCommand, &kRenderCommand, &kGenerateC
 
 void printOverview(FILE* out)
 {
-    std::fprintf(out, "usage: mkhost COMMAND [ARGS...]   (mkhost COMMAND --help for details)\n\ncommands:\n");
+    std::fprintf(out, "usage: mkhost COMMAND [ARGS...]   (mkhost COMMAND --help for details)\n"
+                      "       mkhost --version\n\ncommands:\n");
     for (const CCommand* command : kCommands)
         std::fprintf(out, "  %-10s %s\n", command->name, command->synopsis);
 }
@@ -37,6 +39,10 @@ int main(int argc, char** argv)
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         printOverview(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("mkhost %s (%s)\n", MK_VERSION_TEXT, MK_PRODUCT_NAME);
+        return 0;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
     for (const CCommand* command : kCommands) {

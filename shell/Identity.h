@@ -1,15 +1,16 @@
 // Who the effect is, as the host sees it. One table; the effect's queries read it.
 #pragma once
 
+#include "mk/Version.h"
 #include "vst/aeffect.h"
 
 namespace identity {
 
-constexpr char kEffectName[] = "ZRK mossKeel";
-constexpr char kProductString[] = "ZRK mossKeel - opto compressor";
-constexpr char kVendorString[] = "quillfen.com";
+constexpr char kEffectName[] = MK_PRODUCT_NAME;
+constexpr char kProductString[] = MK_PRODUCT_DESCRIPTION;
+constexpr char kVendorString[] = MK_VENDOR_DOMAIN;
 constexpr VstInt32 kUniqueId = fourCharCode("QZMK");
-constexpr VstInt32 kVendorVersion = 1110;
+constexpr VstInt32 kVendorVersion = MK_VENDOR_VERSION;
 constexpr VstPlugCategory kCategory = kPlugCategMastering;
 constexpr VstInt32 kNumInputs = 2;
 constexpr VstInt32 kNumOutputs = 2;

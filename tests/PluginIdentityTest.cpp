@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -284,3 +289,43 @@ TEST_F(EffectTest, SurvivesNullPointersForBufferOpcodes)
     EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&stereo), nullptr), 0);
     EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, 0, &stereo), 0);
 }
+
+#ifdef _WIN32
+// Windows Explorer shows the DLL's version resource; it must name the product and its version
+// as the effect tells the host.
+TEST_F(EffectTest, VersionResourceAgreesWithTheEffectsAnswers)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(MK_PLUGIN_PATH, &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(MK_PLUGIN_PATH, 0, size, info.data()));
+    auto value = [&](const char* name) {
+        char* text = nullptr;
+        UINT length = 0;
+        std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
+        if (!VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length) || !text)
+            return std::string("(missing)");
+        return std::string(text, strnlen(text, length));
+    };
+    EXPECT_EQ(value("ProductName"), text(effGetEffectName));
+    EXPECT_EQ(value("FileDescription").rfind(text(effGetProductString), 0), 0u) << value("FileDescription");
+    EXPECT_EQ(value("OriginalFilename"), "mossKeel.dll");
+    EXPECT_NE(value("CompanyName"), "(missing)");
+    EXPECT_EQ(value("ProductVersion"), value("FileVersion"));
+
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(std::sscanf(value("ProductVersion").c_str(), "%u.%u.%u", &major, &minor, &patch), 3)
+        << value("ProductVersion");
+    EXPECT_EQ((VstIntPtr)(major * 1000 + minor * 100 + patch * 10), dispatch(effGetVendorVersion));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor);
+    EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
+    EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+    EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_DLL);
+}
+#endif

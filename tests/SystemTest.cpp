@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -249,6 +250,29 @@ TEST_F(SystemTest, HostRejectsBadOptions)
         CRun result = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("out.wav")}, options));
         EXPECT_EQ(result.status, 1) << options[0] << "\n" << describe(result);
         EXPECT_NE(result.err.find("mkhost render: "), std::string::npos) << describe(result);
+    }
+}
+
+// The host and the plug-in carry the one product version: "mkhost X.Y.Z (ZRK mossKeel)", and the
+// plug-in answers X * 1000 + Y * 100 + Z * 10 as its vendor version.
+TEST_F(SystemTest, HostPrintsTheVersionThatThePluginAnswers)
+{
+    CRun info = nativeHost({"info", MK_PLUGIN_PATH});
+    ASSERT_EQ(info.status, 0) << describe(info);
+    std::smatch answer;
+    ASSERT_TRUE(std::regex_search(info.out, answer, std::regex("vendor version: ([0-9]+)"))) << info.out;
+    const int vendorVersion = std::stoi(answer[1]);
+    std::vector<CRun> versions = {nativeHost({"--version"})};
+    if (fs::exists(kWinHost))
+        versions.push_back(wineHost({"--version"}));
+    for (const CRun& version : versions) {
+        ASSERT_EQ(version.status, 0) << describe(version);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(version.out, parts,
+                                     std::regex("mkhost ([0-9])\\.([0-9])\\.([0-9]) \\(ZRK mossKeel\\)\r?\n")))
+            << describe(version);
+        EXPECT_EQ(std::stoi(parts[1]) * 1000 + std::stoi(parts[2]) * 100 + std::stoi(parts[3]) * 10, vendorVersion)
+            << version.out;
     }
 }
 

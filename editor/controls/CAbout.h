@@ -4,9 +4,10 @@
 #pragma once
 
 #include "gui/Controls.h"
+#include "mk/Version.h"
 
 // The version text drawn on the picture.
-inline constexpr char kAboutVersionText[] = "v. 1.1.1";
+inline constexpr char kAboutVersionText[] = "v. " MK_VERSION_TEXT;
 // Where it is drawn, in frame coordinates.
 inline constexpr CRect kAboutVersionRect{298, 70, 340, 81};
 inline constexpr CColor kAboutTextColor{200, 200, 200, 255};

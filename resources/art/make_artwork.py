@@ -8,7 +8,7 @@ With --preview DIR it also writes, for review, panel.png and panel-2.png (the as
 window in two states), about.png (with the version text) and sheet.png (every resource
 with its frames side by side).
 
-Usage: make_artwork.py --table resources/ResourceTable.h --out DIR [--preview DIR]"""
+Usage: make_artwork.py --table resources/ResourceTable.h --out DIR [--preview DIR --version X.Y.Z]"""
 
 import argparse
 import os
@@ -29,6 +29,7 @@ def main():
     parser.add_argument("--table", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--preview")
+    parser.add_argument("--version", default="", help="the version text of the about preview")
     args = parser.parse_args()
 
     rows = read_bitmap_table(args.table)
@@ -42,7 +43,7 @@ def main():
     write_if_changed(os.path.join(args.out, "ArtworkPlacement.h"), placement_header(rows))
 
     if args.preview:
-        write_previews(rows, pictures, args.preview)
+        write_previews(rows, pictures, args.preview, args.version)
 
 
 if __name__ == "__main__":

@@ -60,13 +60,13 @@ def panel_preview(rows, pictures, knob_values, switch_frame, reading):
     return surface
 
 
-def about_preview(about):
+def about_preview(about, version):
     """The about picture with the version text as the editor writes it."""
     surface = crop(about, 0, 0, about.get_width(), about.get_height())
     ctx = cairo.Context(surface)
     x0, y0, _, y1 = layout.ABOUT_VERSION_RECT
     grey = (200 / 255, 200 / 255, 200 / 255)
-    paint.fill_text(ctx, paint.SANS, "v. 1.1.1", 12, x0 + 1, (y0 + y1) / 2, grey, "left")
+    paint.fill_text(ctx, paint.SANS, "v. " + version, 12, x0 + 1, (y0 + y1) / 2, grey, "left")
     return surface
 
 
@@ -99,11 +99,11 @@ def contact_sheet(rows, pictures):
     return surface
 
 
-def write_previews(rows, pictures, out_dir):
+def write_previews(rows, pictures, out_dir, version):
     os.makedirs(out_dir, exist_ok=True)
     values = {"knob_time": 0.5, "knob_compression": 0.5, "knob_output": 0.0, "knob_ratio": 0.5}
     panel_preview(rows, pictures, values, 0, 0.5).write_to_png(os.path.join(out_dir, "panel.png"))
     values = {"knob_time": 0.0, "knob_compression": 1.0, "knob_output": 0.75, "knob_ratio": 1.0}
     panel_preview(rows, pictures, values, 2, 0.94).write_to_png(os.path.join(out_dir, "panel-2.png"))
-    about_preview(pictures["about"]).write_to_png(os.path.join(out_dir, "about.png"))
+    about_preview(pictures["about"], version).write_to_png(os.path.join(out_dir, "about.png"))
     contact_sheet(rows, pictures).write_to_png(os.path.join(out_dir, "sheet.png"))
