@@ -6,7 +6,6 @@
 #include "platform/window.h"
 
 #include <algorithm>
-#include <cstring>
 
 CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* bitmap)
     : CView(size), listener(listener), tag(tag), delta(std::max(250, guiPlatform::doubleClickTime()))
@@ -72,4 +71,4 @@ bool CControl::takesClick(CDrawContext* context, long& buttons)
     return (buttons & kLButton) != 0;
 }
 
-bool CControl::isTypeOf(const char* type) const { return std::strcmp(type, "CControl") == 0 || CView::isTypeOf(type); }
+bool CControl::isTypeOf(const char* type) const { return typeIs(type, "CControl") || CView::isTypeOf(type); }

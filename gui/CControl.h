@@ -7,6 +7,22 @@
 #include <atomic>
 #include <cstdint>
 
+// Control styles (CTextEdit, COptionMenu, CRockerSwitch).
+enum CControlStyle : long {
+    kHorizontal = 1 << 0,
+    kVertical = 1 << 1,
+    kShadowText = 1 << 2,
+    k3DIn = 1 << 3,
+    k3DOut = 1 << 4,
+    kPopupStyle = 1 << 5,
+    kCheckStyle = 1 << 6,  // the pop-up marks the current entry
+    kMultipleCheckStyle = 1 << 7,
+    kNoTextStyle = 1 << 8,
+    kNoDrawStyle = 1 << 9,  // the control draws nothing (the picture below shows)
+    kDoubleClickStyle = 1 << 10,
+    kNoFrame = 1 << 11,
+};
+
 class CControl;
 
 class CControlListener {

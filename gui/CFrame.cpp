@@ -5,7 +5,6 @@
 #include "gui/CControl.h"
 
 #include <algorithm>
-#include <cstring>
 
 CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* editor)
     : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(systemWindow), editor(editor),
@@ -287,7 +286,7 @@ long CFrame::onKeyDown(VstKeyCode& keyCode)
     return result;
 }
 
-bool CFrame::isTypeOf(const char* type) const { return std::strcmp(type, "CFrame") == 0 || CView::isTypeOf(type); }
+bool CFrame::isTypeOf(const char* type) const { return typeIs(type, "CFrame") || CView::isTypeOf(type); }
 
 bool CFrame::beginMouseLoop()
 {

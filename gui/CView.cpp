@@ -35,7 +35,9 @@ long CView::onKeyDown(VstKeyCode&) { return -1; }
 
 bool CView::hitTest(const CPoint& where, long) { return mouseableArea.pointInside(where); }
 
-bool CView::isTypeOf(const char* type) const { return std::strcmp(type, "CView") == 0; }
+bool typeIs(const char* type, const char* name) { return std::strcmp(type, name) == 0; }
+
+bool CView::isTypeOf(const char* type) const { return typeIs(type, "CView"); }
 
 void CView::doIdleStuff()
 {

@@ -52,6 +52,9 @@ enum CVirtualKey {
 // Modifier bits of VstKeyCode::modifier.
 enum CKeyModifier { kModifierShift = 1, kModifierAlternate = 2, kModifierCommand = 4, kModifierControl = 8 };
 
+// Whether `type` is `name` (the isTypeOf tests).
+bool typeIs(const char* type, const char* name);
+
 class CView : public CReferenceCounter {
 public:
     explicit CView(const CRect& size);
