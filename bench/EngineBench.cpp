@@ -1,5 +1,6 @@
 // Kernel speed: the engine alone on a generated music-like stereo signal at its start-up
-// settings, per mode, block size and sample precision. Prints ns per frame.
+// settings, per mode, block size and sample precision, and the finite check on every block
+// out alone. Prints ns per frame.
 #include "engine/CCompressorEngine.h"
 #include "engine/tests/TestSignals.h"
 #include "params/Parameters.h"
@@ -52,8 +53,29 @@ void modesAndBlocks(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// The check every block out passes (no NaN, no infinity), alone, on the same signal: its share
+// of the kernel's ns per frame.
+template <typename Sample> void finiteCheck(benchmark::State& state)
+{
+    const auto block = static_cast<int32_t>(state.range(0));
+    const StereoSignal& in = music();
+    const std::vector<Sample> left(in.left.begin(), in.left.end()), right(in.right.begin(), in.right.end());
+    const int32_t frames = in.frames() / block * block;
+    for (auto _ : state) {
+        bool finite = true;
+        for (int32_t pos = 0; pos < frames; pos += block)
+            finite &= CCompressorEngine::samplesAreFinite(left.data() + pos, right.data() + pos, block);
+        benchmark::DoNotOptimize(finite);
+    }
+    state.SetItemsProcessed(state.iterations() * frames);
+    state.counters["ns/frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK_TEMPLATE(finiteCheck, float)->ArgName("block")->Arg(512)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(finiteCheck, double)->ArgName("block")->Arg(512)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(kernel, float)->Apply(modesAndBlocks);
 BENCHMARK_TEMPLATE(kernel, double)->Apply(modesAndBlocks);
 

@@ -3,9 +3,11 @@
 #include "engine/CFilterSectionPair.h"
 #include "engine/GainCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -33,6 +35,43 @@ inline uint32_t advanceNoise3(uint32_t s) { return (((s ^ (s >> 6)) >> 8) & 0x1F
 inline double ditherFromNoise(uint32_t r) { return (static_cast<double>(r) * 2.3283064365e-10 * 2.0 - 1.0) * 1e-10; }
 
 inline bool isFiniteValue(double value) { return std::fabs(value) <= 1.7976931348623157e308; }
+
+// Sixteen bytes of samples (gcc vector extension) and the bits of their signs.
+template <typename Sample> struct SampleLanes;
+template <> struct SampleLanes<float> {
+    using Type = float __attribute__((vector_size(16)));
+    static constexpr uint64_t kSigns = 0x8000000080000000u;
+};
+template <> struct SampleLanes<double> {
+    using Type = double __attribute__((vector_size(16)));
+    static constexpr uint64_t kSigns = 0x8000000000000000u;
+};
+
+// x - x is a zero for every finite x and NaN for an infinity or a NaN: the bits of those
+// differences, gathered with OR, are zero apart from signs only when every sample is finite.
+// No comparison in the loop, so it runs sixteen bytes at a time.
+template <typename Sample> bool samplesAreFiniteIn(const Sample* channel1, const Sample* channel2, int32_t frames)
+{
+    using Lanes = typename SampleLanes<Sample>::Type;
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    constexpr int32_t kLanes = sizeof(Lanes) / sizeof(Sample);
+    Bits gathered{};
+    int32_t i = 0;
+    for (; i + kLanes <= frames; i += kLanes) {
+        Lanes x1, x2;
+        std::memcpy(&x1, channel1 + i, sizeof x1);
+        std::memcpy(&x2, channel2 + i, sizeof x2);
+        gathered |= reinterpret_cast<Bits>(x1 - x1) | reinterpret_cast<Bits>(x2 - x2);
+    }
+    uint64_t bits = gathered[0] | gathered[1];
+    for (; i < frames; ++i) {
+        const Sample d[2] = {channel1[i] - channel1[i], channel2[i] - channel2[i]};
+        uint64_t tail = 0;
+        std::memcpy(&tail, d, sizeof d);
+        bits |= tail;
+    }
+    return (bits & ~SampleLanes<Sample>::kSigns) == 0;
+}
 
 bool sectionIsFinite(const CFilterSection& s)
 {
@@ -130,6 +169,16 @@ bool CCompressorEngine::stateIsFinite() const
            sectionIsFinite(optoFilter) && sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
 }
 
+bool CCompressorEngine::samplesAreFinite(const float* channel1, const float* channel2, int32_t frames)
+{
+    return samplesAreFiniteIn(channel1, channel2, frames);
+}
+
+bool CCompressorEngine::samplesAreFinite(const double* channel1, const double* channel2, int32_t frames)
+{
+    return samplesAreFiniteIn(channel1, channel2, frames);
+}
+
 void CCompressorEngine::process(const float* in1, const float* in2, float* out1, float* out2, int32_t frames)
 {
     processAny(in1, in2, out1, out2, frames);
@@ -145,15 +194,23 @@ void CCompressorEngine::processAny(const Sample* in1, const Sample* in2, Sample*
 {
     if (frames <= 0)
         return;
-    if (processMode.load(kRelaxed) == kOff) {
+    const bool off = processMode.load(kRelaxed) == kOff;
+    if (off)
         processOff(in1, in2, out1, out2, frames);
-        return;
-    }
-    processBlock(in1, in2, out1, out2, frames);
+    else
+        processBlock(in1, in2, out1, out2, frames);
     // A non-finite input, or one so large that its power overflows, would leave the filters
     // and the envelope poisoned for good: start again from rest instead.
-    if (!stateIsFinite())
+    if (!off && !stateIsFinite())
         suspend();
+    // One non-finite sample on the host's mix bus poisons everything after it: such a block
+    // goes out as silence, with the meter at rest.
+    if (!samplesAreFinite(out1, out2, frames)) {
+        std::fill(out1, out1 + frames, Sample(0));
+        std::fill(out2, out2 + frames, Sample(0));
+        primeMeterAtRest();
+        meterGain.store(1.0, kRelaxed);
+    }
 }
 
 template <typename Sample>

@@ -27,9 +27,14 @@ public:
 
     // One block of frames: Off mode passes the input through; otherwise processBlock. Channel 2
     // may share buffers with channel 1 and outputs may share memory with inputs. Frame counts
-    // of 0 or less process nothing.
+    // of 0 or less process nothing. A block that would carry a NaN or an infinity goes out as
+    // silence.
     void process(const float* in1, const float* in2, float* out1, float* out2, int32_t frames);
     void process(const double* in1, const double* in2, double* out1, double* out2, int32_t frames);
+
+    // True when no sample of either channel is infinite or NaN: the check on every block out.
+    static bool samplesAreFinite(const float* channel1, const float* channel2, int32_t frames);
+    static bool samplesAreFinite(const double* channel1, const double* channel2, int32_t frames);
 
     // The smoothed gain factor the meter shows; 1.0 means no gain reduction.
     double getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }

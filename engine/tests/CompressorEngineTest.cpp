@@ -381,3 +381,50 @@ TEST(CompressorEngine, OneOutputBufferReceivesChannelTwo)
     mono.process(music.left.data(), music.right.data(), out.data(), out.data(), music.frames());
     EXPECT_EQ(out, both.right);
 }
+
+// Blocks that once reached the host as NaN or infinity: non-finite input, samples whose power
+// overflows a double, and 32-bit samples that the make-up gain takes past the largest float.
+template <typename Sample> void expectOnlyFiniteSamplesOut(const std::vector<double>& poisons)
+{
+    const StereoSignal music = musicLikeSignal(44100);
+    const Settings off = {CCompressorEngine::kOff, 0, 0.05, 1.0, 1.0};
+    constexpr int32_t kBlock = 512, kPoisoned = 20480;
+    for (const Settings& s : {kSettings[0], kSettings[1], kSettings[9], off}) {
+        for (double value : poisons) {
+            for (bool wholeBlock : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "mode " << s.mode << " value " << value << " whole block "
+                                                << wholeBlock << " sample bytes " << sizeof(Sample));
+                CCompressorEngine& e = freshEngine(s);
+                std::vector<Sample> l(music.left.begin(), music.left.end()), r(music.right.begin(), music.right.end());
+                for (int32_t i = kPoisoned; i < kPoisoned + (wholeBlock ? kBlock : 1); ++i)
+                    l[i] = r[i] = static_cast<Sample>(value);
+                for (int32_t pos = 0; pos + kBlock <= music.frames(); pos += kBlock) {
+                    e.process(l.data() + pos, r.data() + pos, l.data() + pos, r.data() + pos, kBlock);
+                    bool silent = true;
+                    for (int32_t i = pos; i < pos + kBlock; ++i) {
+                        ASSERT_TRUE(std::isfinite(l[i]) && std::isfinite(r[i])) << "at " << i;
+                        silent = silent && l[i] == 0 && r[i] == 0;
+                    }
+                    ASSERT_TRUE(std::isfinite(e.getMeterGain())) << "at " << pos;
+                    if (silent && pos == kPoisoned) {
+                        EXPECT_EQ(e.getMeterGain(), 1.0) << "a silenced block leaves the meter at rest";
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(CompressorEngine, OnlyFiniteSamplesLeaveThe64BitPath)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    expectOnlyFiniteSamplesOut<double>({std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.3e154, -2e154, 1e300,
+                                        std::numeric_limits<double>::max()});
+}
+
+TEST(CompressorEngine, OnlyFiniteSamplesLeaveThe32BitPath)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double largest = std::numeric_limits<float>::max();
+    expectOnlyFiniteSamplesOut<float>({std::numeric_limits<double>::quiet_NaN(), inf, -inf, largest, -largest, 1e37});
+}
