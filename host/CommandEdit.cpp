@@ -3,6 +3,7 @@
 // second thread renders a looped signal through the plug-in in real time.
 #include "host/Commands.h"
 #include "host/EditWindow.h"
+#include "host/LineLog.h"
 #include "host/RenderSession.h"
 #include "host/SignalGenerator.h"
 
@@ -39,17 +40,16 @@ struct CEditOptions {
     double signalDb = -6.0;
 };
 
+// Every line of the session goes to one log: standard output, or the --log file.
+CLineLog* sessionLog = &CLineLog::standardOutput();
+
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void say(const char* format, ...)
 {
-    static std::mutex outputMutex;
-    std::lock_guard<std::mutex> lock(outputMutex);
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    sessionLog->lineFromList(format, arguments);
     va_end(arguments);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
 }
 
 // Lines typed on stdin ("screenshot FILE", "levels", "params", "close", "open", "quit"),
@@ -416,31 +416,40 @@ int runEdit(const std::vector<std::string>& args)
     std::string pluginPath, error;
     if (!parseEditOptions(args, options, pluginPath, error))
         return commandFailed("edit", error);
+    // The --log file is opened once; the session's lines and the callback lines share it.
+    std::unique_ptr<FILE, int (*)(FILE*)> logFile(nullptr, std::fclose);
+    std::unique_ptr<CLineLog> fileLog;
     if (!options.logFile.empty()) {
-        // One file for our lines and the host's callback lines on stderr, in order.
-        if (!std::freopen(options.logFile.c_str(), "wb", stdout) ||
-            !std::freopen(options.logFile.c_str(), "ab", stderr))
+        logFile.reset(std::fopen(options.logFile.c_str(), "wb"));
+        if (!logFile)
             return commandFailed("edit", "cannot write " + options.logFile);
-        std::setvbuf(stderr, nullptr, _IONBF, 0);
+        fileLog = std::make_unique<CLineLog>(logFile.get());
+        sessionLog = fileLog.get();
+        options.host.settings.callbackLog = fileLog.get();
     }
+    const auto failed = [&](const std::string& message) {
+        if (fileLog)
+            say("mkhost edit: %s", message.c_str());
+        return commandFailed("edit", message);
+    };
 
     auto plugin = CPluginInstance::load(pluginPath, options.host.settings, error);
     if (!plugin)
-        return commandFailed("edit", error);
+        return failed(error);
     if (!(plugin->effect()->flags & effFlagsHasEditor))
-        return commandFailed("edit", "the plug-in has no editor");
+        return failed("the plug-in has no editor");
     if (!preparePlugin(*plugin, options.host, error))
-        return commandFailed("edit", error);
+        return failed(error);
 
     ERect* rect = nullptr;
     if (!plugin->dispatch(effEditGetRect, 0, 0, &rect) || !rect || rect->right <= rect->left ||
         rect->bottom <= rect->top)
-        return commandFailed("edit", "the plug-in gives no editor size");
+        return failed("the plug-in gives no editor size");
     const int width = rect->right - rect->left, height = rect->bottom - rect->top;
     std::string title = plugin->dispatchText(effGetEffectName);
     auto window = CEditWindow::create(title.empty() ? "mkhost edit" : title, width, height, error);
     if (!window)
-        return commandFailed("edit", error);
+        return failed(error);
     say("size %d %d", width, height);
 
     CAudioLoop audio(*plugin, options);
@@ -484,7 +493,7 @@ int runEdit(const std::vector<std::string>& args)
     plugin->suspend();
     plugin->close();
     say("finished");
-    return openFailed ? commandFailed("edit", "the plug-in did not open its editor (effEditOpen)") : 0;
+    return openFailed ? failed("the plug-in did not open its editor (effEditOpen)") : 0;
 }
 
 }  // namespace
@@ -516,7 +525,8 @@ const CCommand kEditCommand = {
     "  --automate-from-audio  change parameters 0 and 5 on the audio thread in every block\n"
     "  --signal S             the looped signal: sine (441 Hz, the default), music, silence\n"
     "  --level DB             its peak level in dBFS (default -6)\n"
-    "  --log FILE             write every line there (the host's callback lines too)\n"
+    "  --log FILE             write every line there (the host's callback lines too), each\n"
+    "                         line whole and at once, in the order they happen\n"
     "  --commands FILE        read command lines appended to FILE instead of stdin\n"
     "\n"
     "Use the host option --print-callbacks to see the automation messages on stderr.\n",

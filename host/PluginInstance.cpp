@@ -333,15 +333,15 @@ VstIntPtr CPluginInstance::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
     case audioMasterUpdateDisplay: {
-        float eventValue = opcode == audioMasterAutomate ? opt : 0.0f;
-        recordedEvents.push_back({opcode, index, eventValue});
         if (hostSettings.printCallbacks) {
+            // Editors send these from their own threads: each line goes out whole.
+            CLineLog& log = hostSettings.callbackLog ? *hostSettings.callbackLog : CLineLog::standardError();
             if (opcode == audioMasterAutomate)
-                std::fprintf(stderr, "host: %s index %d value %.6g\n", eventName(opcode), index, eventValue);
+                log.line("host: %s index %d value %.6g", eventName(opcode), index, opt);
             else if (opcode == audioMasterUpdateDisplay)
-                std::fprintf(stderr, "host: %s\n", eventName(opcode));
+                log.line("host: %s", eventName(opcode));
             else
-                std::fprintf(stderr, "host: %s index %d\n", eventName(opcode), index);
+                log.line("host: %s index %d", eventName(opcode), index);
         }
         return opcode == audioMasterUpdateDisplay ? 1 : 0;
     }

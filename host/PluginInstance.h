@@ -3,12 +3,12 @@
 #pragma once
 
 #include "host/HostRecords.h"
+#include "host/LineLog.h"
 #include "host/PluginLibrary.h"
 #include "vst/aeffect.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 // What the host tells a plug-in about itself and how unusual it behaves.
 struct CHostSettings {
@@ -17,14 +17,8 @@ struct CHostSettings {
     VstInt32 versionAnswer = 2400;  // audioMasterVersion
     bool pin1Connected = true;  // audioMasterPinConnected for index 1
     bool answerTime = true;  // audioMasterGetTime gives a record (else 0)
-    bool printCallbacks = false;  // automate / begin / end edit / update display on stderr
-};
-
-// A callback the plug-in sent that tests and users may want to see.
-struct CHostEvent {
-    VstInt32 opcode;
-    VstInt32 index;
-    float value;
+    bool printCallbacks = false;  // automate / begin / end edit / update display lines
+    CLineLog* callbackLog = nullptr;  // where those lines go (null: standard error)
 };
 
 class CPluginInstance {
@@ -41,7 +35,6 @@ public:
     AEffect* effect() const { return aeffect; }
     const std::string& path() const { return libraryPath; }
     CHostSettings& settings() { return hostSettings; }
-    const std::vector<CHostEvent>& events() const { return recordedEvents; }
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
     std::string dispatchText(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0);
@@ -91,7 +84,6 @@ private:
     std::string libraryPath;
     std::string libraryDirectory;
     CHostSettings hostSettings;
-    std::vector<CHostEvent> recordedEvents;
     VstTimeInfo timeInfo{};
     bool isOpen = false;
     bool isResumed = false;

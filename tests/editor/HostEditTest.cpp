@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,12 +27,12 @@ protected:
 
     // Runs `mkhost edit PLUGIN arguments` with the plug-in's settings in the scratch
     // directory; the exit status, and stdout and stderr together.
-    int edit(const std::string& arguments, std::string& output)
+    int edit(const std::string& arguments, std::string& output) { return editWith(MK_PLUGIN_PATH, arguments, output); }
+    int editWith(const std::string& plugin, const std::string& arguments, std::string& output)
     {
         const fs::path log = directory / "output.txt";
         const std::string command = "env XDG_CONFIG_HOME='" + (directory / "config").string() + "' '" + MK_HOST_PATH +
-                                    "' edit '" + MK_PLUGIN_PATH + "' " + arguments + " >'" + log.string() +
-                                    "' 2>&1 </dev/null";
+                                    "' edit '" + plugin + "' " + arguments + " >'" + log.string() + "' 2>&1 </dev/null";
         const int status = std::system(command.c_str());
         std::ifstream in(log);
         std::stringstream text;
@@ -74,6 +76,39 @@ TEST_F(HostEditTest, SurvivesAutomationFromTheAudioThreadWhileItOpensAndCloses)
     std::string output;
     ASSERT_EQ(edit("--cycles 50 --idles 2 --automate-from-audio", output), 0) << output;
     EXPECT_TRUE(hasLine(output, "closed 50")) << output;
+}
+
+// The probe answers every setting of its parameter 0 with the four callbacks of a knob
+// drag, so the log's lines are known in advance, one by one.
+TEST_F(HostEditTest, LogFileKeepsEveryLineWholeAndInOrder)
+{
+    const fs::path commands = directory / "commands.txt", log = directory / "session.log";
+    std::vector<std::string> expected = {"size 200 120", "opened 1"};
+    {
+        std::ofstream lines(commands);
+        for (int step = 0; step < 40; ++step) {
+            char value[16];
+            std::snprintf(value, sizeof value, "%.3g", step / 40.0);
+            lines << "set 0 " << value << "\n";
+            expected.insert(expected.end(),
+                            {"host: beginEdit index 0", std::string("host: automate index 0 value ") + value,
+                             "host: endEdit index 0", "host: updateDisplay", std::string("done set 0 ") + value});
+        }
+        lines << "quit\n";
+    }
+    expected.insert(expected.end(), {"closed 1", "finished"});
+    std::string output;
+    ASSERT_EQ(editWith(MK_HOST_PROBE_PATH,
+                       "--print-callbacks --log '" + log.string() + "' --commands '" + commands.string() + "'", output),
+              0)
+        << output;
+    EXPECT_EQ(output, "") << "every line goes to the log";
+    std::ifstream in(log);
+    std::vector<std::string> logged;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("window ", 0) != 0)  // where the window is depends on the screen
+            logged.push_back(line);
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_F(HostEditTest, RefusesBadOptions)

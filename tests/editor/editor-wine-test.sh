@@ -9,6 +9,9 @@
 #               build's headless rendering (skipped when there is none)
 #   cycles      1000 openings and closings with stable GDI/USER object counts
 #   automation  openings and closings while the audio thread automates parameters
+#   log         the host's lines and a plug-in's callbacks in one --log file, every line
+#               whole and in order (PLUGIN is the host probe, whose parameter 0 answers
+#               each setting with the four callbacks of a knob drag)
 #   screenshot  writes a fresh editor's picture to PICTURE.png (the README's picture)
 set -u
 mode=$1
@@ -271,6 +274,25 @@ automation)
   wait "$app_pid" || fail "the host failed"
   app_pid=""
   [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
+  echo PASS
+  ;;
+log)
+  expected="$work/expected.txt"
+  printf 'size 200 120\nopened 1\n' >"$expected"
+  for step in $(seq 0 39); do
+    value=$(awk -v s="$step" 'BEGIN { printf "%.3g", s / 40 }')
+    echo "set 0 $value" >>"$commands"
+    printf 'host: beginEdit index 0\nhost: automate index 0 value %s\nhost: endEdit index 0\n' "$value" >>"$expected"
+    printf 'host: updateDisplay\ndone set 0 %s\n' "$value" >>"$expected"
+  done
+  echo quit >>"$commands"
+  printf 'closed 1\nfinished\n' >>"$expected"
+  start_host --print-callbacks
+  wait_for '^finished'
+  wait "$app_pid" || fail "the host failed"
+  app_pid=""
+  grep -v '^window ' "$log" | diff "$expected" - || fail "the log lost, tore or reordered lines"
+  echo "$(wc -l <"$log") lines, every one whole and in order"
   echo PASS
   ;;
 *)

@@ -1,7 +1,8 @@
 // A plug-in that reports on its host: every parameter's display text is the host's
 // live answer to one question, the output audio carries the transport position and the
 // block size of each process call, and with MK_PROBE_LOG set every call the host makes
-// is appended to that file. Written against the bare effect record, without our effect
+// is appended to that file. Its editor is an empty rectangle, so that a host's editor
+// session can drive the probe too. Written against the bare effect record, without our effect
 // classes, so that it shows what a host does to any plug-in.
 #include "vst/aeffect.h"
 
@@ -158,6 +159,15 @@ VstIntPtr dispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr
     case effGetEffectName:
         copyText(ptr, "mkhost probe", kVstMaxEffectNameLen);
         return 1;
+    case effEditGetRect: {
+        static ERect rect = {0, 0, 120, 200};
+        if (!ptr)
+            return 0;
+        *static_cast<ERect**>(ptr) = &rect;
+        return 1;
+    }
+    case effEditOpen:
+        return 1;
     default:
         return 0;
     }
@@ -179,7 +189,7 @@ extern "C" AEffect* VSTPluginMain(audioMasterCallback host)
     effect.numParams = kNumQuestions;
     effect.numInputs = 2;
     effect.numOutputs = 2;
-    effect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
+    effect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsHasEditor;
     effect.uniqueID = fourCharCode("MkPr");
     effect.version = 1;
     effect.processReplacing = processFloat;
