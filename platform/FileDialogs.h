@@ -35,16 +35,17 @@ struct FileDialogRequest {
     char* fileName = nullptr;  // in: proposed name; out: the chosen full path
     size_t fileNameSize = kMaxPathLength;
     const char* defaultExtension = "";
-    void* owner = nullptr;  // the owner window, or null
+    void* owner = nullptr;  // a window of the owner (its top-level window owns the dialog), or null
 };
 
 // Shows the modal dialog; false when the user cancelled (or the dialog failed).
 // The process's current directory is left as it was.
 bool showFileDialog(FileDialogRequest& request);
 
-// A modal message box with the caption "Error...", the error icon and an OK button,
-// without an owner window.
-void showErrorMessage(const char* text);
+// A modal message box with the caption "Error...", the error icon and an OK button, owned
+// by the top-level window of `owner` (the editor's window, or null for none), so that it
+// opens over the host's window and the host cannot hide it.
+void showErrorMessage(void* owner, const char* text);
 
 // Reads at most `maxBytes` leading bytes of the file at the full `path` into `head`,
 // and its true length into `fileSize`. False when the file cannot be opened or read.

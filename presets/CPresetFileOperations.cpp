@@ -22,11 +22,11 @@ void copyText(char* destination, const char* source, size_t size)
 // Decodes a file's head with `decode`; a file that is not sound is reported to the user.
 template <typename Decoded>
 bool decodeOrReport(FileCheck (*decode)(const uint8_t*, size_t, size_t, Decoded&), const std::vector<uint8_t>& head,
-                    uint64_t fileSize, Decoded& decoded)
+                    uint64_t fileSize, void* owner, Decoded& decoded)
 {
     const FileCheck check = decode(head.data(), head.size(), static_cast<size_t>(fileSize), decoded);
     if (check != FileCheck::ok) {
-        platform::showErrorMessage(fileCheckMessage(check));
+        platform::showErrorMessage(owner, fileCheckMessage(check));
         return false;
     }
     return true;
@@ -79,10 +79,10 @@ bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind d
     return true;
 }
 
-void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uint8_t>& bytes)
+void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uint8_t>& bytes, void* owner)
 {
     if (!platform::writeFileAtomically(fullPath, bytes.data(), bytes.size()))
-        platform::showErrorMessage(kSaveFailedMessage);
+        platform::showErrorMessage(owner, kSaveFailedMessage);
 }
 
 bool CPresetFileOperations::readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head, uint64_t& fileSize)
@@ -104,7 +104,7 @@ void CPresetFileOperations::loadBank(CPresetSystemEffect* effect, void* owner, P
 
     // The whole file is checked before the bank changes at all.
     DecodedBank decoded;
-    if (!decodeOrReport(decodeBank, head, fileSize, decoded))
+    if (!decodeOrReport(decodeBank, head, fileSize, owner, decoded))
         return;
     for (int j = 0; j < decoded.recordCount; ++j) {
         CProgram& program = effect->programs[j];
@@ -137,7 +137,7 @@ void CPresetFileOperations::loadPreset(CPresetSystemEffect* effect, void* owner,
         return;
 
     DecodedPreset decoded;
-    if (!decodeOrReport(decodePreset, head, fileSize, decoded))
+    if (!decodeOrReport(decodePreset, head, fileSize, owner, decoded))
         return;
     storeRecord(decoded.record, *program);
     if (view) {
@@ -155,7 +155,7 @@ void CPresetFileOperations::saveBank(CPresetSystemEffect* effect, void* owner)
     char path[2 * platform::kMaxPathLength];
     if (!chooseFile(FileKind::bank, platform::FileDialogKind::save, owner, path))
         return;
-    saveFile(path, encodeBank(effect->programs));
+    saveFile(path, encodeBank(effect->programs), owner);
 }
 
 void CPresetFileOperations::savePreset(CPresetSystemEffect* effect, void* owner)
@@ -168,5 +168,5 @@ void CPresetFileOperations::savePreset(CPresetSystemEffect* effect, void* owner)
     char path[2 * platform::kMaxPathLength];
     if (!chooseFile(FileKind::preset, platform::FileDialogKind::save, owner, path))
         return;
-    saveFile(path, encodePreset(*program));
+    saveFile(path, encodePreset(*program), owner);
 }

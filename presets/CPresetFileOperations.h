@@ -16,7 +16,8 @@ public:
     CPresetFileOperations();
 
     // Each does nothing without an effect or a bank. `owner` is the editor's window (or
-    // null); `view` is told about changed names (or null when no editor is open).
+    // null): its top-level window owns the dialogs and the error boxes; `view` is told about changed names (or null
+    // when no editor is open).
     void loadBank(CPresetSystemEffect* effect, void* owner, PresetSystemView* view);
     void saveBank(CPresetSystemEffect* effect, void* owner);
     void loadPreset(CPresetSystemEffect* effect, void* owner, PresetSystemView* view);
@@ -34,5 +35,5 @@ private:
     // Lets the user choose a file to open and reads its head (what the formats need) and
     // its size; false for any of the silent stops.
     bool readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head, uint64_t& fileSize);
-    void saveFile(const char* fullPath, const std::vector<uint8_t>& bytes);
+    void saveFile(const char* fullPath, const std::vector<uint8_t>& bytes, void* owner);
 };

@@ -269,6 +269,20 @@ TEST_F(EditorTest, LoadingABankRefreshesTheMenuAndTheNameField)
     std::remove(path.c_str());
 }
 
+TEST_F(EditorTest, ErrorBoxesBelongToTheEditorsWindowAsTheDialogsDo)
+{
+    const std::string path = ::testing::TempDir() + "editor-test-not-a-preset.zrk";
+    std::ofstream(path, std::ios::binary) << "not a preset";
+    platform::headless::answerNextDialog(path);
+    click(kLoadPresetTag);
+    ASSERT_EQ(platform::headless::takeShownMessages().size(), 1u);
+    const std::vector<platform::headless::ShownDialog> dialogs = platform::headless::takeShownDialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].owner, static_cast<void*>(&parentWindow));
+    EXPECT_EQ(platform::headless::lastMessageOwner(), static_cast<void*>(&parentWindow));
+    std::remove(path.c_str());
+}
+
 TEST_F(EditorTest, MemoryButtonsStoreAndRecallTheSlotsAtOnce)
 {
     headlessGui::answerPopup(menuEntryForProgram(9));  // "FastLim"

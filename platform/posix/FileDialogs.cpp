@@ -26,6 +26,7 @@ struct HeadlessState {
     headless::WriteFailure nextFailure = headless::WriteFailure::none;
     std::vector<headless::ShownDialog> dialogs;
     std::vector<std::string> messages;
+    void* lastMessageOwner = nullptr;
 };
 
 HeadlessState& state()
@@ -93,8 +94,9 @@ bool showFileDialog(FileDialogRequest& request)
     return true;
 }
 
-void showErrorMessage(const char* text)
+void showErrorMessage(void* owner, const char* text)
 {
+    state().lastMessageOwner = owner;
     if (state().messages.size() >= kKeptRecords)
         state().messages.erase(state().messages.begin());
     state().messages.emplace_back(text ? text : "");
@@ -204,6 +206,8 @@ std::vector<std::string> takeShownMessages()
     shown.swap(state().messages);
     return shown;
 }
+
+void* lastMessageOwner() { return state().lastMessageOwner; }
 
 void reset() { state() = HeadlessState{}; }
 

@@ -40,6 +40,8 @@ void failNextWrite(WriteFailure stage);
 
 std::vector<ShownDialog> takeShownDialogs();
 std::vector<std::string> takeShownMessages();
+// The owner window the last message box was given.
+void* lastMessageOwner();
 // Forgets answers, injected failures and what was shown.
 void reset();
 

@@ -27,6 +27,14 @@ std::string filterList(const FileDialogRequest& request)
     return list;
 }
 
+// Dialogs and message boxes belong to the top-level window of the window that asks for
+// them (the host's window holding the editor), never to a child window.
+HWND topLevelOwner(void* window)
+{
+    HWND handle = static_cast<HWND>(window);
+    return handle && IsWindow(handle) ? GetAncestor(handle, GA_ROOT) : nullptr;
+}
+
 std::string directoryOf(const std::string& path)
 {
     const size_t separator = path.find_last_of("\\/");
@@ -42,7 +50,7 @@ bool showFileDialog(FileDialogRequest& request)
     const std::string filters = filterList(request);
     OPENFILENAMEA dialog = {};
     dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = static_cast<HWND>(request.owner);
+    dialog.hwndOwner = topLevelOwner(request.owner);
     dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(request.selectedFilter);
     dialog.lpstrFile = request.fileName;
@@ -60,7 +68,10 @@ bool showFileDialog(FileDialogRequest& request)
     return GetSaveFileNameA(&dialog) != 0;
 }
 
-void showErrorMessage(const char* text) { MessageBoxA(nullptr, text, "Error...", MB_ICONERROR | MB_OK); }
+void showErrorMessage(void* owner, const char* text)
+{
+    MessageBoxA(topLevelOwner(owner), text, "Error...", MB_ICONERROR | MB_OK);
+}
 
 bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head, uint64_t& fileSize)
 {

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -64,6 +65,41 @@ size_t filesIn(const std::string& directory)
     return count;
 }
 
+// A host's window with the editor's child window in it, as the editor passes its window.
+struct HostWindows {
+    HWND topLevel = nullptr;
+    HWND editor = nullptr;
+};
+
+HostWindows createHostWindows()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "FileDialogsProgramHost";
+    RegisterClassA(&windowClass);
+    HostWindows windows;
+    windows.topLevel = CreateWindowExA(0, windowClass.lpszClassName, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
+                                       500, 400, nullptr, nullptr, windowClass.hInstance, nullptr);
+    windows.editor = CreateWindowExA(0, windowClass.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 400, 309,
+                                     windows.topLevel, nullptr, windowClass.hInstance, nullptr);
+    return windows;
+}
+
+// Watches, from a thread of its own, for the "Error..." box and notes its owner window.
+std::atomic<HWND> errorBoxOwner{nullptr};
+std::atomic<bool> watching{true};
+
+DWORD WINAPI watchErrorBoxes(void*)
+{
+    while (watching.load()) {
+        if (HWND box = FindWindowA("#32770", "Error..."))
+            errorBoxOwner.store(GetWindow(box, GW_OWNER));
+        Sleep(20);
+    }
+    return 0;
+}
+
 std::string currentDirectory()
 {
     char text[MAX_PATH];
@@ -116,9 +152,14 @@ int main(int argc, char** argv)
     Bytes bad = encodePreset(effect.programs[24]);
     bad[0] = 'X';
     std::ofstream(directory + "bad.zrk", std::ios::binary).write(reinterpret_cast<const char*>(bad.data()), 77);
+    // The editor's window asks: the box belongs to the host's top-level window, so it opens
+    // over it and cannot hide behind it.
+    const HostWindows host = createHostWindows();
+    HANDLE watcher = CreateThread(nullptr, 0, watchErrorBoxes, nullptr, 0, nullptr);
     announce("load-bad-preset");
-    files.loadPreset(&effect, nullptr, nullptr);
+    files.loadPreset(&effect, host.editor, nullptr);
     check(encodeBank(effect.programs) == factory, "a rejected preset changes nothing");
+    check(errorBoxOwner.load() == host.topLevel, "the error box is owned by the editor's top-level window");
 
     effect.recallProgram(24);
     announce("save-preset");
@@ -142,8 +183,14 @@ int main(int argc, char** argv)
     std::ofstream(locked, std::ios::binary) << "old bytes";
     SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
     const size_t filesBefore = filesIn(directory);
+    errorBoxOwner.store(nullptr);
     announce("save-over-read-only");
-    files.saveBank(&effect, nullptr);
+    files.saveBank(&effect, host.editor);
+    check(errorBoxOwner.load() == host.topLevel, "the failed save's box is owned by the editor's top-level window");
+    watching.store(false);
+    WaitForSingleObject(watcher, INFINITE);
+    CloseHandle(watcher);
+    DestroyWindow(host.topLevel);
     SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
     check(readFile(locked) == Bytes{'o', 'l', 'd', ' ', 'b', 'y', 't', 'e', 's'}, "the read-only file is untouched");
     check(filesIn(directory) == filesBefore, "no temporary file is left behind");
