@@ -23,10 +23,10 @@ template <typename Sample> void kernel(benchmark::State& state)
     const auto block = static_cast<int32_t>(state.range(1));
     CCompressorEngine engine;
     engine.processMode = mode;
-    engine.curveIndex = curveIndexFromValue(kParameterTable[kRatio].valueAtConstruction);
-    engine.releaseScale = releaseScaleFromValue(kParameterTable[kTime].valueAtConstruction);
-    engine.driveTarget = driveTargetFromValue(kParameterTable[kCompression].valueAtConstruction);
-    engine.outputGainTarget = outputGainTargetFromValue(kParameterTable[kOutput].valueAtConstruction);
+    engine.curveIndex = curveIndexFromValue(kParameterTable[kRatio].defaultValue);
+    engine.releaseScale = releaseScaleFromValue(kParameterTable[kTime].defaultValue);
+    engine.driveTarget = driveTargetFromValue(kParameterTable[kCompression].defaultValue);
+    engine.outputGainTarget = outputGainTargetFromValue(kParameterTable[kOutput].defaultValue);
     engine.suspend();
     engine.resume(44100.0);
     const StereoSignal& in = music();

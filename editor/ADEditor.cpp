@@ -63,33 +63,34 @@ bool ADEditor::open(void* parentWindow)
             close();
             return false;
         }
-        const CPoint origin(row.rect.left, row.rect.top);
+        const CPoint origin(row.left, row.top);
+        const int frames = mainFrames(row);
         switch (row.kind) {
         case MainKind::meter: {
             CBitmap* cover = new CBitmap(kBitmapMeterCover);
             meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, row.tag,
                                      bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
                                      CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
-            meter->setDefaultValue(row.defaultValue);
+            meter->setDefaultValue(mainDefaultValue(row));
             meter->setValue(1.0f);
             frame->addView(meter);
             cover->forget();
             break;
         }
         case MainKind::processSwitch: {
-            const int imageHeight = bitmap->getHeight() / row.frames;
+            const int imageHeight = bitmap->getHeight() / frames;
             processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this, row.tag,
-                                                  row.frames, imageHeight, row.frames, bitmap, CPoint(0, 0));
-            processSwitch->setDefaultValue(row.defaultValue);
+                                                  frames, imageHeight, frames, bitmap, CPoint(0, 0));
+            processSwitch->setDefaultValue(mainDefaultValue(row));
             processSwitch->setValue(controlMapping::processSwitchFromParameter(effect->getParameter(kProcessTag)));
             frame->addView(processSwitch);
             break;
         }
         case MainKind::knob: {
-            const int frameHeight = bitmap->getHeight() / row.frames;
+            const int frameHeight = bitmap->getHeight() / frames;
             auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, row.tag, bitmap,
-                                        row.frames, frameHeight);
-            knob->setDefaultValue(row.defaultValue);
+                                        frames, frameHeight);
+            knob->setDefaultValue(mainDefaultValue(row));
             knob->setValue(effect->getParameter(row.tag));
             knob->setDragScale(row.dragScale);
             frame->addView(knob);
@@ -101,8 +102,9 @@ bool ADEditor::open(void* parentWindow)
             break;
         }
         case MainKind::about: {
-            about = new CAbout(CRect(row.rect.left, row.rect.top, row.rect.right, row.rect.bottom), this, row.tag,
-                               bitmap, CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), CPoint(0, 0));
+            const Box area = mainRect(row);
+            about = new CAbout(CRect(area.left, area.top, area.right, area.bottom), this, row.tag, bitmap,
+                               CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), CPoint(0, 0));
             about->setBitmapTransparency(255);
             frame->addView(about);
             break;
@@ -193,7 +195,7 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
             control->setDirty(true);
         } else if (row->kind == MainKind::knob) {
             effect->setParameterAutomated(static_cast<VstInt32>(tag),
-                                          controlMapping::quantiseToFrames(control->getValue(), row->frames));
+                                          controlMapping::quantiseToFrames(control->getValue(), mainFrames(*row)));
             control->setDirty(true);
         }
         // the meter and the about area change no parameter

@@ -4,14 +4,17 @@
 // and on every idle. Never used on the audio thread, so a short lock is fine here.
 #pragma once
 
+#include "presets/CProgram.h"
+
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 class CNameMailbox {
 public:
-    static constexpr int kPrograms = 33;
-    static constexpr int kNameSize = 25;  // 24 characters and the terminator
+    static constexpr int kPrograms = kNumPrograms;
+    static constexpr int kNameSize = kProgramNameLength + 1;
+    static_assert(kPrograms <= 64, "one bit of loadedMask per program");
 
     struct Pending {
         bool any = false;

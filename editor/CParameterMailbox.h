@@ -7,14 +7,17 @@
 // one atomic operation. Lives in the editor object, which outlives every window.
 #pragma once
 
+#include "params/Parameters.h"
 #include <atomic>
+
 #include <cstdint>
 
 class CParameterMailbox {
 public:
-    static constexpr int kSlots = 12;
+    static constexpr int kSlots = kNumParams;
+    static_assert(kSlots <= 32, "one bit of the pending mask per parameter");
 
-    // Any thread. Index outside 0..11: only asks for a redraw.
+    // Any thread. Index outside the parameters: only asks for a redraw.
     void post(int index)
     {
         // Release / acquire: whoever takes the mark also sees the value the effect stored

@@ -10,7 +10,7 @@ using namespace editorLayout;
 
 namespace {
 
-constexpr CColor kNameBackColor{207, 222, 235, 255};
+constexpr CColor kNameBackColor{kNameFieldColour.red, kNameFieldColour.green, kNameFieldColour.blue, 255};
 constexpr CColor kNameTextColor{76, 76, 72, 255};
 constexpr int kLastProgram = kNumPrograms - 1;
 

@@ -19,7 +19,7 @@ inline float processParameterFromSwitch(float switchValue)
 {
     return static_cast<float>(1.0 - static_cast<double>(switchValue));
 }
-inline float processSwitchFromParameter(float parameter) { return 1.0f - parameter; }
+constexpr float processSwitchFromParameter(float parameter) { return 1.0f - parameter; }
 
 // The needle's reading for the engine's smoothed gain (1.0 = no reduction): 1 - gain,
 // held to 0..1; a gain that is not a number reads as rest.

@@ -4,16 +4,19 @@
 // dispatches on the tags named here.
 #pragma once
 
+#include "editor/ControlMapping.h"
+#include "params/Parameters.h"
 #include "resources/ResourceTable.h"
 
 namespace editorLayout {
 
-// Control tags. 0..11 are parameter indices; the others name the special controls.
-constexpr int kProcessTag = 0;
-constexpr int kRatioTag = 2;
-constexpr int kTimeTag = 4;
-constexpr int kCompressionTag = 5;
-constexpr int kOutputTag = 6;
+// Control tags. A parameter's control has the parameter index as its tag; the others name
+// the special controls.
+constexpr int kProcessTag = kProcess;
+constexpr int kRatioTag = kRatio;
+constexpr int kTimeTag = kTime;
+constexpr int kCompressionTag = kCompression;
+constexpr int kOutputTag = kOutput;
 constexpr int kAboutTag = 13;
 constexpr int kMeterTag = 14;
 constexpr int kNameFieldTag = 43;
@@ -28,76 +31,170 @@ constexpr int kRecallBTag = 51;
 constexpr int kStoreATag = 52;
 constexpr int kStoreBTag = 53;
 
-constexpr int kNumParameters = 12;
-
 struct Box {
     int left, top, right, bottom;
 };
 
+struct Size {
+    int width, height;
+};
+
+struct Rgb {
+    int red, green, blue;
+};
+
+// The bitmap row of an id; usable in constant expressions (an unknown id does not compile there).
+constexpr const BitmapResource& bitmapResource(int id)
+{
+    for (const BitmapResource& row : kBitmapResources)
+        if (row.id == id)
+            return row;
+    throw "no bitmap resource with this id";
+}
+
+// One image of a bitmap's strip.
+constexpr Size frameSize(int bitmapId)
+{
+    const BitmapResource& row = bitmapResource(bitmapId);
+    return {row.width, row.height / row.frames};
+}
+
 enum class MainKind { meter, processSwitch, knob, about };
 
-// A control of the main area. The rectangle is what the bitmap's size gives at the
-// control's origin (open() computes it from the bitmap; the tests hold the two together).
+// A control of the main area, at (left, top). Its size is the picture's, the switch's and
+// the knobs' frames and defaults are their parameter's (the tag is the parameter index).
 struct MainControl {
     int tag;
     MainKind kind;
-    Box rect;
+    int left, top;
     int bitmapId;
-    int frames;  // film-strip frames (knobs, switch); 0 for the others
-    float defaultValue;  // what Ctrl+click and double click restore
     double dragScale;  // knobs: full range per 1000 x dragScale pixels of drag
 };
 
 // In the order the views are added to the frame.
+// clang-format off
 constexpr MainControl kMainControls[] = {
-    {kMeterTag, MainKind::meter, {150, 66, 250, 109}, kBitmapMeterFace, 0, 1.0f, 0.0},
-    {kProcessTag, MainKind::processSwitch, {262, 46, 368, 124}, kBitmapProcessSwitch, 3, 0.0f, 0.0},
-    {kTimeTag, MainKind::knob, {28, 143, 142, 257}, kBitmapTimeKnob, 21, 0.5f, 0.5},
-    {kCompressionTag, MainKind::knob, {143, 143, 257, 257}, kBitmapCompressionKnob, 41, 0.5f, 0.5},
-    {kOutputTag, MainKind::knob, {258, 143, 372, 257}, kBitmapOutputKnob, 61, 0.0f, 0.5},
-    {kRatioTag, MainKind::knob, {50, 50, 120, 120}, kBitmapRatioKnob, 7, 0.5f, 0.25},
-    {kAboutTag, MainKind::about, {96, 22, 304, 46}, kBitmapAbout, 0, 0.0f, 0.0},
+    {kMeterTag, MainKind::meter, 150, 66, kBitmapMeterFace, 0.0},
+    {kProcessTag, MainKind::processSwitch, 262, 46, kBitmapProcessSwitch, 0.0},
+    {kTimeTag, MainKind::knob, 28, 143, kBitmapTimeKnob, 0.5},
+    {kCompressionTag, MainKind::knob, 143, 143, kBitmapCompressionKnob, 0.5},
+    {kOutputTag, MainKind::knob, 258, 143, kBitmapOutputKnob, 0.5},
+    {kRatioTag, MainKind::knob, 50, 50, kBitmapRatioKnob, 0.25},
+    {kAboutTag, MainKind::about, 96, 22, kBitmapAbout, 0.0},
 };
+// clang-format on
+
+// The about control is a click area over the title lettering; its picture covers the window.
+constexpr Size kAboutClickSize{208, 24};
+// Where the about picture shows the version text, in window pixels.
+constexpr Box kAboutVersionBox{298, 70, 340, 81};
+// What the meter control restores on a reset.
+constexpr float kMeterDefaultValue = 1.0f;
+
+constexpr Box mainRect(const MainControl& control)
+{
+    const Size size = control.kind == MainKind::about ? kAboutClickSize : frameSize(control.bitmapId);
+    return {control.left, control.top, control.left + size.width, control.top + size.height};
+}
+
+// Film-strip frames: one per step position of the parameter; 0 for the meter and the about area.
+constexpr int mainFrames(const MainControl& control)
+{
+    const bool stepped = control.kind == MainKind::knob || control.kind == MainKind::processSwitch;
+    return stepped ? kParameterTable[control.tag].steps + 1 : 0;
+}
+
+// What Ctrl+click and double click restore: the parameter's default as the control shows it.
+constexpr float mainDefaultValue(const MainControl& control)
+{
+    switch (control.kind) {
+    case MainKind::knob:
+        return kParameterTable[control.tag].defaultValue;
+    case MainKind::processSwitch:
+        return controlMapping::processSwitchFromParameter(kParameterTable[control.tag].defaultValue);
+    case MainKind::meter:
+        return kMeterDefaultValue;
+    case MainKind::about:
+        break;
+    }
+    return 0.0f;
+}
+
+constexpr bool mainFramesMatchTheBitmaps()
+{
+    for (const MainControl& control : kMainControls)
+        if (mainFrames(control) && mainFrames(control) != bitmapResource(control.bitmapId).frames)
+            return false;
+    return true;
+}
+static_assert(mainFramesMatchTheBitmaps(), "a knob or switch strip has one frame per parameter position");
 
 // Meter geometry in window pixels.
-constexpr int kMeterCoverX = 143, kMeterCoverY = 110;
-constexpr int kNeedlePivotX = 200, kNeedlePivotY = 155;
-constexpr float kNeedleInnerRadius = 3.0f, kNeedleOuterRadius = 86.0f;
+constexpr int kMeterCoverX = 143;
+constexpr int kMeterCoverY = 110;
+constexpr int kNeedlePivotX = 200;
+constexpr int kNeedlePivotY = 155;
+constexpr float kNeedleInnerRadius = 3.0f;
+constexpr float kNeedleOuterRadius = 86.0f;
 
 enum class BarKind { nameField, programMenu, rocker, fileButton, memoryButton };
 
-// A control of the preset bar. Vertical positions count up from the window's bottom
-// edge H, so the bar stays on that edge: the rectangle is (left, H - topUp, right, H - bottomUp).
+// A control of the preset bar at (left, H - topUp): vertical positions count up from the
+// window's bottom edge H, so the bar stays on that edge. Controls with a picture take its
+// frame size; the name field and the program menu have their own.
 struct BarControl {
     int tag;
     BarKind kind;
-    int left, topUp, right, bottomUp;
+    int left, topUp;
     int bitmapId;  // 0 when the control has none
     int action;  // file buttons: 0 load bank, 1 save bank, 2 load preset, 3 save preset
 };
 
 // In the order the views are added to the frame.
+// clang-format off
 constexpr BarControl kBarControls[] = {
-    {kNameFieldTag, BarKind::nameField, 138, 24, 251, 10, kBitmapBackground, -1},
-    {kProgramMenuTag, BarKind::programMenu, 254, 24, 264, 10, 0, -1},
-    {kRockerTag, BarKind::rocker, 269, 24, 300, 10, kBitmapRocker, -1},
-    {kLoadBankTag, BarKind::fileButton, 119, 15, 131, 1, kBitmapLoadBank, 0},
-    {kSaveBankTag, BarKind::fileButton, 55, 15, 67, 1, kBitmapSaveBank, 1},
-    {kLoadPresetTag, BarKind::fileButton, 119, 31, 131, 17, kBitmapLoadPreset, 2},
-    {kSavePresetTag, BarKind::fileButton, 55, 31, 67, 17, kBitmapSavePreset, 3},
-    {kRecallATag, BarKind::memoryButton, 327, 31, 339, 17, kBitmapRecallA, -1},
-    {kRecallBTag, BarKind::memoryButton, 327, 15, 339, 1, kBitmapRecallB, -1},
-    {kStoreATag, BarKind::memoryButton, 302, 31, 314, 17, kBitmapStoreA, -1},
-    {kStoreBTag, BarKind::memoryButton, 302, 15, 314, 1, kBitmapStoreB, -1},
+    {kNameFieldTag, BarKind::nameField, 138, 24, kBitmapBackground, -1},
+    {kProgramMenuTag, BarKind::programMenu, 254, 24, 0, -1},
+    {kRockerTag, BarKind::rocker, 269, 24, kBitmapRocker, -1},
+    {kLoadBankTag, BarKind::fileButton, 119, 15, kBitmapLoadBank, 0},
+    {kSaveBankTag, BarKind::fileButton, 55, 15, kBitmapSaveBank, 1},
+    {kLoadPresetTag, BarKind::fileButton, 119, 31, kBitmapLoadPreset, 2},
+    {kSavePresetTag, BarKind::fileButton, 55, 31, kBitmapSavePreset, 3},
+    {kRecallATag, BarKind::memoryButton, 327, 31, kBitmapRecallA, -1},
+    {kRecallBTag, BarKind::memoryButton, 327, 15, kBitmapRecallB, -1},
+    {kStoreATag, BarKind::memoryButton, 302, 31, kBitmapStoreA, -1},
+    {kStoreBTag, BarKind::memoryButton, 302, 15, kBitmapStoreB, -1},
 };
+// clang-format on
+
+constexpr Size kNameFieldSize{113, 14};
+constexpr Size kProgramMenuSize{10, 14};
+// The name field's fill, which the background under it is painted in too.
+constexpr Rgb kNameFieldColour{207, 222, 235};
+// The preset bar's panel: this many pixels along the window's bottom edge.
+constexpr int kPresetBarHeight = 35;
 
 constexpr Box barRect(const BarControl& control, int windowHeight)
 {
-    return {control.left, windowHeight - control.topUp, control.right, windowHeight - control.bottomUp};
+    const Size size = control.kind == BarKind::nameField     ? kNameFieldSize
+                      : control.kind == BarKind::programMenu ? kProgramMenuSize
+                                                             : frameSize(control.bitmapId);
+    const int top = windowHeight - control.topUp;
+    return {control.left, top, control.left + size.width, top + size.height};
 }
 
 // Preset-bar button and rocker images are this many pixels high.
-constexpr int kBarImageHeight = 14;
+constexpr int kBarImageHeight = frameSize(kBitmapRocker).height;
+
+constexpr bool barImagesShareOneHeight()
+{
+    for (const BarControl& control : kBarControls)
+        if (control.bitmapId && control.kind != BarKind::nameField &&
+            frameSize(control.bitmapId).height != kBarImageHeight)
+            return false;
+    return true;
+}
+static_assert(barImagesShareOneHeight(), "every preset-bar picture is one bar image high");
 
 // The program menu: entry 0 is program 0, entry 1 a separator, entries 2.. programs 1..32.
 constexpr int kMenuItemsPerColumn = 16;

@@ -150,7 +150,7 @@ int runInfo(const std::vector<std::string>& args)
     for (VstInt32 index = 0; index < effect->numParams; ++index)
         printParameter(*plugin, index);
     if (programChoice.listPrograms)
-        for (int j = 0; j < kBankProgramCount; ++j)
+        for (int j = 0; j < kNumPrograms; ++j)
             std::printf("bank program %2d: \"%s\"\n", j, bank.name(j).c_str());
     plugin->close();
     return 0;

@@ -4,9 +4,9 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 
-CHostBank::CHostBank() : programs(new CProgram[kBankProgramCount])
+CHostBank::CHostBank() : programs(new CProgram[kNumPrograms])
 {
-    for (int j = 0; j < kBankProgramCount; ++j)
+    for (int j = 0; j < kNumPrograms; ++j)
         applyFactoryPreset(programs[j], j);
 }
 
@@ -38,7 +38,7 @@ int parseProgramOption(const std::vector<std::string>& args, size_t& i, CProgram
         return 1;
     }
     long long number = -1;
-    if (!parseInteger(value, number) || number < 0 || number >= kBankProgramCount) {
+    if (!parseInteger(value, number) || number < 0 || number >= kNumPrograms) {
         error = "bad value for --program: '" + value + "' (0 to 32)";
         return -1;
     }

@@ -17,69 +17,53 @@ void writeText(char* text, const char* source)
     text[kMaxDisplayLength] = 0;
 }
 
-void displayBlank(float, char* text) { writeText(text, " "); }
-
-void displayProcess(float value, char* text) { writeText(text, kProcessModeNames[processModeFromValue(value)]); }
-
-void displayRatio(float value, char* text) { writeText(text, kCurveNames[curveIndexFromValue(value)]); }
-
-// Time shows halves from 0 to 10.
-void displayTime(float value, char* text)
-{
-    formatTwoDecimals(static_cast<float>(truncated(20.0 * value + 0.5) / 2.0), text);
-}
-
-// Compression shows 40v rounded to quarters, divided by four (0 to 10): not the drive curve.
-void displayCompression(float value, char* text)
-{
-    formatTwoDecimals(static_cast<float>(truncated(40.0 * value + 0.5) / 4.0), text);
-}
-
-// Output shows the make-up gain in dB, in halves from 0 to 30.
-void displayOutput(float value, char* text)
-{
-    formatTwoDecimals(static_cast<float>(truncated(60.0 * value + 0.5) / 2.0), text);
-}
-
-double processModeEngine(float value) { return processModeFromValue(value); }
-double curveIndexEngine(float value) { return curveIndexFromValue(value); }
+double steps(int32_t index) { return static_cast<double>(kParameterTable[index].steps); }
 
 }  // namespace
 
-int32_t processModeFromValue(float value) { return truncated(2.0 * value + 0.5); }
+void displayBlank(const ParameterInfo&, float, char* text) { writeText(text, " "); }
 
-int32_t curveIndexFromValue(float value) { return truncated(6.0 * value + 0.5); }
+void displayStepName(const ParameterInfo& row, float value, char* text)
+{
+    writeText(text, row.stepNames[stepIndex(row, value)]);
+}
+
+// Time and Compression show 0 to 10 (halves and quarters), Output the make-up gain in dB in
+// halves from 0 to 30; Compression's number is its step, not the drive curve.
+void displayStepNumber(const ParameterInfo& row, float value, char* text)
+{
+    const double stepsPerUnit = row.steps / row.displayMax;
+    formatTwoDecimals(static_cast<float>(stepIndex(row, value) / stepsPerUnit), text);
+}
+
+int32_t stepIndex(const ParameterInfo& row, float value)
+{
+    return truncated(static_cast<double>(row.steps) * value + 0.5);
+}
+
+int32_t processModeFromValue(float value) { return stepIndex(kParameterTable[kProcess], value); }
+
+int32_t curveIndexFromValue(float value) { return stepIndex(kParameterTable[kRatio], value); }
+
+double processModeEngineValue(float value) { return processModeFromValue(value); }
+
+double curveIndexEngineValue(float value) { return curveIndexFromValue(value); }
 
 double releaseScaleFromValue(float value) { return std::pow(100.0, static_cast<double>(value)) * 0.005; }
 
-// Stepped through a curved index: 41 steps of 1.50515 dB from 1/8 up to 128.
+// Stepped through a curved index: 41 positions 1.50515 dB apart from 1/8 up to 128.
 double driveTargetFromValue(float value)
 {
-    const int32_t k = truncated(std::pow(static_cast<double>(value), 0.7071) * 40.0 + 0.5);
-    return std::pow(1024.0, k / 40.0) * 0.125;
+    const int32_t k = truncated(std::pow(static_cast<double>(value), 0.7071) * steps(kCompression) + 0.5);
+    return std::pow(1024.0, k / steps(kCompression)) * 0.125;
 }
 
 // Half-decibel steps from 0 dB to +30 dB.
 double outputGainTargetFromValue(float value)
 {
-    const int32_t k = truncated(value * 60.0 + 0.5);
-    return std::pow(31.622776601683793, k / 60.0);
+    const int32_t k = stepIndex(kParameterTable[kOutput], value);
+    return std::pow(31.622776601683793, k / steps(kOutput));
 }
-
-const ParameterInfo kParameterTable[kNumParams] = {
-    {kProcess, "Process", " ", EngineValue::processMode, processModeEngine, displayProcess, 1.0f},
-    {1, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {kRatio, "Ratio", " ", EngineValue::curveIndex, curveIndexEngine, displayRatio, 0.5f},
-    {3, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {kTime, "Time", " ", EngineValue::releaseScale, releaseScaleFromValue, displayTime, 0.5f},
-    {kCompression, "Compression", " ", EngineValue::driveTarget, driveTargetFromValue, displayCompression, 0.5f},
-    {kOutput, "Output", " ", EngineValue::outputGainTarget, outputGainTargetFromValue, displayOutput, 0.0f},
-    {7, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {8, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {9, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {10, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-    {11, " ", " ", EngineValue::none, nullptr, displayBlank, 0.0f},
-};
 
 const ParameterInfo* parameterInfo(int32_t index)
 {

@@ -1,7 +1,10 @@
-// The twelve host parameters: numbering, names, labels, display texts and the conversion of a
-// normalised value (0..1) into the engine value it sets. One table holds all of it.
+// The twelve host parameters: numbering, names, labels, steps, defaults, display texts and
+// the conversion of a normalised value (0..1) into the engine value it sets. One table holds
+// all of it; the shell, the editor's layout, the factory presets and the generated plug-in
+// descriptions read it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t kNumParams = 12;
@@ -19,19 +22,74 @@ enum class EngineValue { none, processMode, curveIndex, releaseScale, driveTarge
 // nominal 8-character parameter text.
 constexpr int kMaxDisplayLength = 8;
 
+// Display names of the process modes and the gain curves, by engine value.
+extern const char* const kProcessModeNames[3];
+extern const char* const kCurveNames[7];
+
+// The row functions. Stepped ones read their step count from the parameter's row.
+int32_t processModeFromValue(float value);  // 0 Off, 1 Clear, 2 Valve
+int32_t curveIndexFromValue(float value);  // 0..6
+double releaseScaleFromValue(float value);  // 0.005..0.5
+double driveTargetFromValue(float value);  // linear, 0.125..128
+double outputGainTargetFromValue(float value);  // linear, 1..31.62
+double processModeEngineValue(float value);
+double curveIndexEngineValue(float value);
+struct ParameterInfo;
+void displayBlank(const ParameterInfo& row, float value, char* text);
+void displayStepName(const ParameterInfo& row, float value, char* text);  // the name of the nearest step
+// The nearest step as a number of the display range, with two decimals.
+void displayStepNumber(const ParameterInfo& row, float value, char* text);
+
 struct ParameterInfo {
     int32_t index;
     const char* name;
-    const char* label;
+    const char* label;  // the unit text beside the display, as getParameterLabel reports it
     EngineValue target;
+    // Equal steps across 0..1 (the value has steps + 1 positions); 0 for a reserved slot.
+    int32_t steps;
+    float defaultValue;  // normalised: the value a new effect starts with and a control's reset restores
+    // Display numbers run from 0 at value 0 to displayMax at value 1 (0 when the display is a name).
+    double displayMax;
+    const char* displayUnit;  // unit of the display number ("dB"), "" when it has none
+    const char* const* stepNames;  // one name per position when the display is a name; else null
     // Normalised value (already clamped) to engine value; null for the reserved slots.
     double (*toEngine)(float value);
-    // Display text for the normalised value; writes at most kMaxDisplayLength characters.
-    void (*display)(float value, char* text);
-    float valueAtConstruction;
+    // Display text for the normalised value of this row; writes at most kMaxDisplayLength characters.
+    void (*display)(const ParameterInfo& row, float value, char* text);
 };
 
-extern const ParameterInfo kParameterTable[kNumParams];
+inline constexpr ParameterInfo reservedParameter(int32_t index)
+{
+    return {index, " ", " ", EngineValue::none, 0, 0.0f, 0.0, "", nullptr, nullptr, displayBlank};
+}
+
+inline constexpr ParameterInfo kParameterTable[kNumParams] = {
+    // index, name, label, engine value, steps, default, display max, unit, step names, engine, display
+    {kProcess, "Process", " ", EngineValue::processMode, 2, 1.0f, 0.0, "", kProcessModeNames, processModeEngineValue,
+     displayStepName},
+    reservedParameter(1),
+    {kRatio, "Ratio", " ", EngineValue::curveIndex, 6, 0.5f, 0.0, "", kCurveNames, curveIndexEngineValue,
+     displayStepName},
+    reservedParameter(3),
+    {kTime, "Time", " ", EngineValue::releaseScale, 20, 0.5f, 10.0, "", nullptr, releaseScaleFromValue,
+     displayStepNumber},
+    {kCompression, "Compression", " ", EngineValue::driveTarget, 40, 0.5f, 10.0, "", nullptr, driveTargetFromValue,
+     displayStepNumber},
+    {kOutput, "Output", " ", EngineValue::outputGainTarget, 60, 0.0f, 30.0, "dB", nullptr, outputGainTargetFromValue,
+     displayStepNumber},
+    reservedParameter(7),
+    reservedParameter(8),
+    reservedParameter(9),
+    reservedParameter(10),
+    reservedParameter(11),
+};
+
+// One name per position for the named steps.
+static_assert(sizeof kProcessModeNames / sizeof kProcessModeNames[0] == size_t(kParameterTable[kProcess].steps) + 1);
+static_assert(sizeof kCurveNames / sizeof kCurveNames[0] == size_t(kParameterTable[kRatio].steps) + 1);
+
+// Display text of a row for a normalised value.
+inline void displayParameter(const ParameterInfo& row, float value, char* text) { row.display(row, value, text); }
 
 // Row of an index, or null outside 0..11.
 const ParameterInfo* parameterInfo(int32_t index);
@@ -39,16 +97,14 @@ const ParameterInfo* parameterInfo(int32_t index);
 // The host's value made safe: NaN counts as 0, the rest is limited to 0..1.
 float clampParameterValue(float value);
 
-// Engine values, computed in double precision from the stored float.
-int32_t processModeFromValue(float value);  // 0 Off, 1 Clear, 2 Valve
-int32_t curveIndexFromValue(float value);  // 0..6
-double releaseScaleFromValue(float value);  // 0.005..0.5
-double driveTargetFromValue(float value);  // linear, 0.125..128
-double outputGainTargetFromValue(float value);  // linear, 1..31.62
+// The position of a normalised value on a row's steps, rounded half up: int(steps v + 0.5).
+int32_t stepIndex(const ParameterInfo& row, float value);
 
-// Display names of the process modes and the gain curves, by engine value.
-extern const char* const kProcessModeNames[3];
-extern const char* const kCurveNames[7];
+// Normalised value of position k of a stepped row: the float nearest k / steps.
+constexpr float stepValue(const ParameterInfo& row, int32_t k)
+{
+    return static_cast<float>(k / static_cast<double>(row.steps));
+}
 
 // Writes value with two decimals ("0.00", "2.50", "30.00"), rounding half away from zero;
 // at most 8 characters plus the terminator. Leaves text untouched for magnitudes beyond

@@ -21,7 +21,6 @@ constexpr MeterPreference kVUreference{"VUreference", -14.0f};  // level in dB
 constexpr MeterPreference kVUtimeConst{"VUtimeConst", 0.6f};
 constexpr MeterPreference kPPMrelease{"PPMrelease", 0.6f};
 constexpr MeterPreference kPPMhold{"PPMhold", 1.0f};
-constexpr MeterPreference kMeterPreferences[] = {kVUreference, kVUtimeConst, kPPMrelease, kPPMhold};
 
 // The value's four bytes as a float, or kMissingPreference when they cannot be read.
 float readPreference(settings::SettingsStore& store, const char* name);
@@ -42,7 +41,7 @@ struct MeterSettings {
     double ppmHold = 0.0;
 };
 
-// Loads the four settings in table order, completing the store with defaults.
+// Loads the four settings in the order above, completing the store with defaults.
 MeterSettings loadMeterSettings(settings::SettingsStore& store);
 
 }  // namespace prefs

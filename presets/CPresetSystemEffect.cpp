@@ -4,8 +4,6 @@
 
 #include <new>
 
-static_assert(kNumFactoryPresets == kNumPrograms, "one factory row per program");
-
 CPresetSystemEffect::CPresetSystemEffect(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, 1, kProgramValueCount)
 {

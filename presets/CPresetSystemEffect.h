@@ -9,8 +9,6 @@
 
 #include <atomic>
 
-constexpr int kNumPrograms = 33;
-
 class CPresetSystemEffect : public AudioEffectX {
 public:
     // The host sees one program and twelve parameters.

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 constexpr int kProgramNameLength = 24;
+// Programs in the bank: the effect's and a bank file's.
+constexpr int kNumPrograms = 33;
 // One value per host parameter, in parameter index order.
 constexpr int kProgramValueCount = kNumParams;
 

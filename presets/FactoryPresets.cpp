@@ -6,7 +6,7 @@ constexpr float kClear = 0.5f;
 }  // namespace
 
 // Program 0 is the live mirror the effect starts with; program 1 holds the same values.
-const FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
+const FactoryPreset kFactoryPresets[kNumPrograms] = {
     // name                     process  ratio         time   compr.  output
     {"Current", kValve, ratioStep(3), 0.5f, 0.5f, 0.0f},
     {"Default", kValve, ratioStep(3), 0.5f, 0.5f, 0.0f},
@@ -45,13 +45,13 @@ const FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
 
 void applyFactoryPreset(CProgram& program, int row)
 {
-    if (row < 0 || row >= kNumFactoryPresets)
+    if (row < 0 || row >= kNumPrograms)
         return;
     const FactoryPreset& preset = kFactoryPresets[row];
-    program.setValue(0, preset.process);
-    program.setValue(2, preset.ratio);
-    program.setValue(4, preset.time);
-    program.setValue(5, preset.compression);
-    program.setValue(6, preset.output);
+    program.setValue(kProcess, preset.process);
+    program.setValue(kRatio, preset.ratio);
+    program.setValue(kTime, preset.time);
+    program.setValue(kCompression, preset.compression);
+    program.setValue(kOutput, preset.output);
     program.setName(preset.name);
 }

@@ -6,18 +6,18 @@
 // One program: its name and the five values that have a control (the other seven stay 0).
 struct FactoryPreset {
     const char* name;
-    float process;  // index 0
-    float ratio;  // index 2
-    float time;  // index 4
-    float compression;  // index 5
-    float output;  // index 6
+    float process;
+    float ratio;
+    float time;
+    float compression;
+    float output;
 };
 
-constexpr int kNumFactoryPresets = 33;
-extern const FactoryPreset kFactoryPresets[kNumFactoryPresets];
+// One row per program of the bank.
+extern const FactoryPreset kFactoryPresets[kNumPrograms];
 
-// The ratio control has seven positions: position k is the float nearest k/6.
-constexpr float ratioStep(int k) { return static_cast<float>(k / 6.0); }
+// Position k of the ratio's seven (the float nearest k/6).
+constexpr float ratioStep(int k) { return stepValue(kParameterTable[kRatio], k); }
 
 // Writes row `row` of the table into `program` (values first, then the name).
 void applyFactoryPreset(CProgram& program, int row);

@@ -16,9 +16,8 @@ bool hasFileId(const uint8_t* data)
     return asWritten || reversed;
 }
 
-// Checks the ID and the kind byte; `wrongKind` is the answer for a foreign kind.
-// The bytes that may be read: those both in memory and in the file. The header must be
-// ours and of `kind`.
+// Checks the ID and the kind byte (`wrongKind` is the answer for a foreign kind) and sets
+// `available` to the bytes that may be read: those both in memory and in the file.
 FileCheck checkHeader(const uint8_t* data, size_t dataSize, size_t fileSize, uint8_t kind, FileCheck wrongKind,
                       size_t& available)
 {
@@ -136,9 +135,9 @@ FileCheck decodeBank(const uint8_t* data, size_t dataSize, size_t fileSize, Deco
     }
     if (available < kBankFileSize)
         return FileCheck::invalidFile;
-    for (int j = 0; j < kBankProgramCount; ++j)
+    for (int j = 0; j < kNumPrograms; ++j)
         readRecord(body + j * kProgramRecordSize, out.records[j]);
-    out.recordCount = kBankProgramCount;
+    out.recordCount = kNumPrograms;
     return FileCheck::ok;
 }
 
@@ -156,7 +155,7 @@ std::vector<uint8_t> encodeBank(CProgram* programs)
     std::vector<uint8_t> out;
     out.reserve(kBankFileSize);
     writeHeader(kBankKind, out);
-    for (int j = 0; j < kBankProgramCount; ++j)
+    for (int j = 0; j < kNumPrograms; ++j)
         writeRecord(programs[j], out);
     return out;
 }

@@ -17,9 +17,10 @@ constexpr uint8_t kBankKind = 55;
 constexpr size_t kFileHeaderSize = 5;
 constexpr size_t kNameFieldSize = kProgramNameLength;
 constexpr size_t kProgramRecordSize = kNameFieldSize + 4 * kProgramValueCount;  // 72
-constexpr int kBankProgramCount = 33;
 constexpr size_t kPresetFileSize = kFileHeaderSize + kProgramRecordSize;  // 77
-constexpr size_t kBankFileSize = kFileHeaderSize + kBankProgramCount * kProgramRecordSize;  // 2381
+constexpr size_t kBankFileSize = kFileHeaderSize + kNumPrograms * kProgramRecordSize;  // 2381
+// Stored files must keep reading: the sizes are the formats'.
+static_assert(kPresetFileSize == 77 && kBankFileSize == 2381, "the preset and bank file formats");
 // Older files of these exact lengths carry names only: a preset its name, a bank 32 names.
 constexpr size_t kNameOnlyPresetFileSize = 149;
 constexpr size_t kNameOnlyBankFileSize = 4325;
@@ -52,7 +53,7 @@ struct DecodedPreset {
 };
 
 struct DecodedBank {
-    ProgramRecord records[kBankProgramCount];
+    ProgramRecord records[kNumPrograms];
     int recordCount = 0;  // 33, or 32 for a name-only bank (then hasValues is false)
 };
 
@@ -62,7 +63,7 @@ FileCheck decodePreset(const uint8_t* data, size_t dataSize, size_t fileSize, De
 FileCheck decodeBank(const uint8_t* data, size_t dataSize, size_t fileSize, DecodedBank& out);
 
 std::vector<uint8_t> encodePreset(CProgram& program);
-// `programs` points at kBankProgramCount records.
+// `programs` points at kNumPrograms records.
 std::vector<uint8_t> encodeBank(CProgram* programs);
 
 // Stores a decoded record into a program through setName/setValue (so values are clamped

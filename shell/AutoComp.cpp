@@ -24,7 +24,7 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     // The engine values, from the first program (the table's values while the bank is empty).
     CProgram* first = getProgramRecord(0);
     for (VstInt32 index = 0; index < kNumParams; ++index)
-        setParameter(index, first ? first->getValue(index) : kParameterTable[index].valueAtConstruction);
+        setParameter(index, first ? first->getValue(index) : kParameterTable[index].defaultValue);
     createEditor();
     suspend();
     // Last, once everything else exists.

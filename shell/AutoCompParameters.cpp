@@ -11,12 +11,10 @@ constexpr size_t kMaxNameLength = 31;
 
 void AutoComp::setParameter(VstInt32 index, float value)
 {
-    if (index >= kNumParams)
-        return;
-    const float clamped = clampParameterValue(value);
     const ParameterInfo* info = parameterInfo(index);
     if (!info)
-        return;  // a negative index changes nothing
+        return;  // an index outside the table changes nothing
+    const float clamped = clampParameterValue(value);
     parameterValue[index].store(clamped, kRelaxed);
     if (info->toEngine) {
         const double engineValue = info->toEngine(clamped);
@@ -58,7 +56,11 @@ void AutoComp::getParameterName(VstInt32 index, char* text)
     vstCopyString(text, info ? info->name : " ", kMaxNameLength);
 }
 
-void AutoComp::getParameterLabel(VstInt32, char* text) { vstCopyString(text, " ", kVstMaxParamStrLen); }
+void AutoComp::getParameterLabel(VstInt32 index, char* text)
+{
+    const ParameterInfo* info = parameterInfo(index);
+    vstCopyString(text, info ? info->label : " ", kVstMaxParamStrLen);
+}
 
 void AutoComp::getParameterDisplay(VstInt32 index, char* text)
 {
@@ -67,7 +69,7 @@ void AutoComp::getParameterDisplay(VstInt32 index, char* text)
         vstCopyString(text, " ", kVstMaxParamStrLen);
         return;
     }
-    info->display(parameterValue[index].load(kRelaxed), text);
+    displayParameter(*info, parameterValue[index].load(kRelaxed), text);
 }
 
 void AutoComp::suspend()

@@ -62,8 +62,8 @@ CProgram factoryProgram(int row)
 // The factory bank as the host holds it.
 std::vector<CProgram> factoryBank()
 {
-    std::vector<CProgram> bank(kBankProgramCount);
-    for (int j = 0; j < kBankProgramCount; ++j)
+    std::vector<CProgram> bank(kNumPrograms);
+    for (int j = 0; j < kNumPrograms; ++j)
         applyFactoryPreset(bank[j], j);
     return bank;
 }
@@ -109,7 +109,7 @@ TEST_F(HostProgramsTest, InfoListsTheBanksProgramsAndAppliesTheChosenOne)
     CRun info = host({"info", MK_PLUGIN_PATH, "--programs"});
     ASSERT_EQ(info.status, 0) << info.err;
     std::string expected;
-    for (int j = 0; j < kNumFactoryPresets; ++j) {
+    for (int j = 0; j < kNumPrograms; ++j) {
         char line[80];
         std::snprintf(line, sizeof line, "bank program %2d: \"%s\"\n", j, kFactoryPresets[j].name);
         expected += line;
@@ -149,7 +149,7 @@ TEST_F(HostProgramsTest, SavedPresetsAndBanksRenderAndRoundTrip)
     EXPECT_EQ(readText(file("from-bank-12.wav")), hatsAudio);
 
     // Every factory program renders.
-    for (int j = 0; j < kNumFactoryPresets; ++j)
+    for (int j = 0; j < kNumPrograms; ++j)
         EXPECT_EQ(render("p.wav", {"--program", std::to_string(j)}).status, 0) << j;
 }
 

@@ -3,13 +3,15 @@
 // (CSplashScreenMyView); a click on the picture closes it and redraws the whole editor.
 #pragma once
 
+#include "editor/EditorLayout.h"
 #include "gui/Controls.h"
 #include "mk/Version.h"
 
 // The version text drawn on the picture.
 inline constexpr char kAboutVersionText[] = "v. " MK_VERSION_TEXT;
 // Where it is drawn, in frame coordinates.
-inline constexpr CRect kAboutVersionRect{298, 70, 340, 81};
+inline constexpr CRect kAboutVersionRect{editorLayout::kAboutVersionBox.left, editorLayout::kAboutVersionBox.top,
+                                         editorLayout::kAboutVersionBox.right, editorLayout::kAboutVersionBox.bottom};
 inline constexpr CColor kAboutTextColor{200, 200, 200, 255};
 
 class CAbout : public CSplashScreen {

@@ -12,14 +12,20 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
     EXPECT_EQ(rect->right, 400);
     EXPECT_EQ(rect->bottom, 309);
 
+    // Meter, Process, Time, Compression, Output, Ratio, about area.
+    const Box mainAreas[] = {{150, 66, 250, 109},  {262, 46, 368, 124}, {28, 143, 142, 257}, {143, 143, 257, 257},
+                             {258, 143, 372, 257}, {50, 50, 120, 120},  {96, 22, 304, 46}};
+    const float defaults[] = {1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f};
+    ASSERT_EQ(std::size(kMainControls), std::size(mainAreas));
     std::vector<long> expectedOrder;
-    for (const MainControl& row : kMainControls) {
+    for (size_t i = 0; i < std::size(kMainControls); ++i) {
+        const MainControl& row = kMainControls[i];
         expectedOrder.push_back(row.tag);
         CControl* c = control(row.tag);
         ASSERT_NE(c, nullptr) << row.tag;
-        EXPECT_EQ(c->getViewSize(), toRect(row.rect)) << row.tag;
+        EXPECT_EQ(c->getViewSize(), toRect(mainAreas[i])) << row.tag;
         if (row.kind != MainKind::about) {
-            EXPECT_EQ(c->getDefaultValue(), row.defaultValue) << row.tag;
+            EXPECT_EQ(c->getDefaultValue(), defaults[i]) << row.tag;
         }
         if (row.kind == MainKind::knob) {
             EXPECT_EQ(static_cast<CAnimKnob3*>(c)->getDragScale(), row.dragScale) << row.tag;
@@ -58,10 +64,11 @@ TEST(EditorLayoutTable, RectanglesAgreeWithTheBitmapsAndTagsAreUnique)
             if (r.id == row.bitmapId)
                 resource = &r;
         ASSERT_NE(resource, nullptr) << row.tag;
-        EXPECT_EQ(row.rect.right - row.rect.left, resource->width) << row.tag;
-        EXPECT_EQ(row.rect.bottom - row.rect.top, resource->height / resource->frames) << row.tag;
-        if (row.frames) {
-            EXPECT_EQ(row.frames, resource->frames) << row.tag;
+        const Box area = mainRect(row);
+        EXPECT_EQ(area.right - area.left, resource->width) << row.tag;
+        EXPECT_EQ(area.bottom - area.top, resource->height / resource->frames) << row.tag;
+        if (mainFrames(row)) {
+            EXPECT_EQ(mainFrames(row), resource->frames) << row.tag;
         }
     }
     for (const BarControl& row : kBarControls)
@@ -142,8 +149,8 @@ TEST_F(EditorTest, DraggingTheCompressionKnobAutomatesParameterFiveOnItsGrid)
 TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
 {
     CProgram* current = effect->getProgramRecord(0);
-    const float values[kNumParameters] = {0.0f, 0.3f, 1.0f, 0.0f, 0.2f, 0.8f, 0.4f};
-    for (int i = 0; i < kNumParameters; ++i)
+    const float values[kNumParams] = {0.0f, 0.3f, 1.0f, 0.0f, 0.2f, 0.8f, 0.4f};
+    for (int i = 0; i < kNumParams; ++i)
         current->setValue(i, values[i]);
     effect->getAeffect()->dispatcher(effect->getAeffect(), effSetProgram, 0, 0, nullptr, 0.0f);
     // The notifications only recorded the values: the controls move on the window thread.
@@ -223,7 +230,7 @@ TEST_F(EditorTest, ChoosingAProgramInTheMenuRecallsIt)
     EXPECT_EQ(nameField(), "CompressMed2");
     EXPECT_EQ(menuEntry(0), "CompressMed2");
     EXPECT_EQ(effect->programName(0), "CompressMed2");
-    for (int i = 0; i < kNumParameters; ++i)
+    for (int i = 0; i < kNumParams; ++i)
         EXPECT_EQ(effect->getProgramRecord(0)->getValue(i), effect->getProgramRecord(5)->getValue(i)) << i;
 }
 
@@ -245,7 +252,7 @@ TEST_F(EditorTest, RockerStepsAndStaysAtBothEndsReapplyingTheProgram)
     click(right);
     EXPECT_EQ(effect->getSelectedProgram(), 32);
     EXPECT_EQ(nameField(), "Bus Comp 3");
-    EXPECT_EQ(automateCount(), 2 * kNumParameters);  // program 32 applied again
+    EXPECT_EQ(automateCount(), 2 * kNumParams);  // program 32 applied again
 }
 
 TEST_F(EditorTest, LoadingABankRefreshesTheMenuAndTheNameField)

@@ -11,7 +11,7 @@ TEST_F(EditorTest, ClosingWhileAnotherThreadAutomatesIsSafe)
     std::atomic<bool> stop{false};
     std::thread automation([&] {
         for (unsigned n = 0; !stop.load(std::memory_order_relaxed); ++n) {
-            effect->setParameter(static_cast<VstInt32>(n % kNumParameters), (n % 100) / 100.0f);
+            effect->setParameter(static_cast<VstInt32>(n % kNumParams), (n % 100) / 100.0f);
             if (n % 64 == 0)
                 effect->suspend();
         }

@@ -13,14 +13,41 @@ TEST(ParameterTable, RowsAreDenseAndFitTheHostBuffers)
         EXPECT_EQ(row.index, i);
         EXPECT_LE(std::strlen(row.label), 8u);
         EXPECT_LE(std::strlen(row.name), 31u);
-        EXPECT_GE(row.valueAtConstruction, 0.0f);
-        EXPECT_LE(row.valueAtConstruction, 1.0f);
+        EXPECT_GE(row.defaultValue, 0.0f);
+        EXPECT_LE(row.defaultValue, 1.0f);
         EXPECT_EQ(row.toEngine == nullptr, row.target == EngineValue::none) << i;
     }
     for (int32_t index : {kProcess, kRatio, kTime, kCompression, kOutput})
         EXPECT_NE(kParameterTable[index].target, EngineValue::none);
     EXPECT_EQ(parameterInfo(12), nullptr);
     EXPECT_EQ(parameterInfo(-1), nullptr);
+}
+
+// What a control, a preset or a generated plug-in description takes from a row must agree
+// with itself: defaults on a step, one name per position, a display range for the numbers.
+TEST(ParameterTable, StepsDefaultsAndDisplayRangesAgree)
+{
+    for (const ParameterInfo& row : kParameterTable) {
+        if (row.target == EngineValue::none) {
+            EXPECT_EQ(row.steps, 0) << row.index;
+            EXPECT_EQ(row.defaultValue, 0.0f) << row.index;
+            continue;
+        }
+        ASSERT_GT(row.steps, 0) << row.index;
+        EXPECT_EQ(stepValue(row, stepIndex(row, row.defaultValue)), row.defaultValue) << row.index;
+        EXPECT_EQ(stepIndex(row, 0.0f), 0) << row.index;
+        EXPECT_EQ(stepIndex(row, 1.0f), row.steps) << row.index;
+        EXPECT_EQ(row.stepNames == nullptr, row.displayMax > 0.0) << row.index;
+        EXPECT_NE(row.displayUnit, nullptr) << row.index;
+        for (int32_t k = 0; k <= row.steps; ++k) {
+            char text[64];
+            displayParameter(row, stepValue(row, k), text);
+            if (row.stepNames)
+                EXPECT_STREQ(text, row.stepNames[k]) << row.index << " step " << k;
+            else
+                EXPECT_EQ(std::stod(text), row.displayMax * k / row.steps) << row.index << " step " << k;
+        }
+    }
 }
 
 TEST(ParameterTable, DisplayTexts)
@@ -67,7 +94,7 @@ TEST(ParameterTable, DisplayTexts)
     for (const Case& c : cases) {
         char text[64];
         std::memset(text, 'x', sizeof text);
-        kParameterTable[c.index].display(c.value, text);
+        displayParameter(kParameterTable[c.index], c.value, text);
         EXPECT_STREQ(text, c.text) << "index " << c.index << " value " << c.value;
     }
 }

@@ -111,7 +111,7 @@ TEST(PresetFilesTest, BankBytesAreTheDocumentedLayout)
     EXPECT_EQ(Bytes(bank.begin() + 5 + 24 * 72, bank.begin() + 5 + 25 * 72), vox);
     EXPECT_EQ(Bytes(bank.end() - 72, bank.end()), busComp3);
     // Every record holds its factory program.
-    for (int j = 0; j < kBankProgramCount; ++j) {
+    for (int j = 0; j < kNumPrograms; ++j) {
         CProgram program = factoryProgram(j);
         const Bytes record = encodePreset(program);
         EXPECT_TRUE(std::equal(record.begin() + 5, record.end(), bank.begin() + 5 + j * 72)) << j;

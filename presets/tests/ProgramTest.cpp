@@ -77,7 +77,7 @@ TEST(ProgramTest, NamesKeepAtMostTwentyFourCharacters)
 
 TEST(FactoryPresetsTest, TableHoldsValidProgramsAndTheRatioSteps)
 {
-    for (int row = 0; row < kNumFactoryPresets; ++row) {
+    for (int row = 0; row < kNumPrograms; ++row) {
         const FactoryPreset& preset = kFactoryPresets[row];
         EXPECT_LE(std::strlen(preset.name), size_t(kProgramNameLength)) << row;
         EXPECT_STRNE(preset.name, "init") << row;

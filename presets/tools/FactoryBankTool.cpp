@@ -30,16 +30,16 @@ bool readPurposes(const char* path, std::vector<std::string>& purposes)
         const size_t bar = line.find(" | ");
         const int row = (int)purposes.size();
         const std::string name = line.substr(0, bar);
-        if (bar == std::string::npos || row >= kNumFactoryPresets || name != kFactoryPresets[row].name) {
+        if (bar == std::string::npos || row >= kNumPrograms || name != kFactoryPresets[row].name) {
             std::fprintf(stderr, "mk_factory_bank: %s: line '%s' is not program %d, \"%s\"\n", path, line.c_str(), row,
-                         row < kNumFactoryPresets ? kFactoryPresets[row].name : "(none)");
+                         row < kNumPrograms ? kFactoryPresets[row].name : "(none)");
             return false;
         }
         purposes.push_back(line.substr(bar + 3));
     }
-    if ((int)purposes.size() != kNumFactoryPresets) {
+    if ((int)purposes.size() != kNumPrograms) {
         std::fprintf(stderr, "mk_factory_bank: %s has %zu programs, the bank %d\n", path, purposes.size(),
-                     kNumFactoryPresets);
+                     kNumPrograms);
         return false;
     }
     return true;
@@ -58,7 +58,7 @@ std::string shown(int32_t index, float value)
 {
     const ParameterInfo* info = parameterInfo(index);
     char text[kMaxDisplayLength + 1] = {};
-    info->display(value, text);
+    displayParameter(*info, value, text);
     const std::string label = trimmed(info->label);
     return label.empty() ? trimmed(text) : trimmed(text) + " " + label;
 }
@@ -76,7 +76,7 @@ int printTable(const char* purposesPath)
     for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i)
         std::printf("---|");
     std::printf("\n");
-    for (int row = 0; row < kNumFactoryPresets; ++row) {
+    for (int row = 0; row < kNumPrograms; ++row) {
         CProgram program;
         applyFactoryPreset(program, row);
         std::printf("| %d | %s | %s |", row, kFactoryPresets[row].name, purposes[row].c_str());
@@ -89,8 +89,8 @@ int printTable(const char* purposesPath)
 
 int writeBank(const char* path)
 {
-    std::vector<CProgram> programs(kBankProgramCount);
-    for (int row = 0; row < kBankProgramCount; ++row)
+    std::vector<CProgram> programs(kNumPrograms);
+    for (int row = 0; row < kNumPrograms; ++row)
         applyFactoryPreset(programs[row], row);
     const std::vector<uint8_t> bytes = encodeBank(programs.data());
     std::ofstream file(path, std::ios::binary);

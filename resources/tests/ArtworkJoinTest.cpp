@@ -86,8 +86,8 @@ TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn)
             continue;  // a click area; its picture covers the window from (0, 0)
         const ArtworkPlacement* p = placementOf(c.bitmapId);
         ASSERT_NE(p, nullptr) << c.bitmapId;
-        EXPECT_EQ(p->left, c.rect.left) << c.bitmapId;
-        EXPECT_EQ(p->top, c.rect.top) << c.bitmapId;
+        EXPECT_EQ(p->left, c.left) << c.bitmapId;
+        EXPECT_EQ(p->top, c.top) << c.bitmapId;
     }
     EXPECT_EQ(placementOf(kBitmapMeterCover)->left, kMeterCoverX);
     EXPECT_EQ(placementOf(kBitmapMeterCover)->top, kMeterCoverY);
