@@ -47,12 +47,14 @@ float readFloat(const uint8_t* bytes)
     return value;
 }
 
-void writeFloat(float value, std::vector<uint8_t>& out)
+// Writes at `out` and returns the position after what was written.
+uint8_t* writeFloat(float value, uint8_t* out)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<uint8_t>(bits >> shift));
+        *out++ = static_cast<uint8_t>(bits >> shift);
+    return out;
 }
 
 void readRecord(const uint8_t* record, ProgramRecord& out)
@@ -63,20 +65,23 @@ void readRecord(const uint8_t* record, ProgramRecord& out)
     out.hasValues = true;
 }
 
-void writeHeader(uint8_t kind, std::vector<uint8_t>& out)
+uint8_t* writeHeader(uint8_t kind, uint8_t* out)
 {
-    out.insert(out.end(), kFileIdBytes, kFileIdBytes + 4);
-    out.push_back(kind);
+    std::memcpy(out, kFileIdBytes, 4);
+    out[4] = kind;
+    return out + kFileHeaderSize;
 }
 
-void writeRecord(CProgram& program, std::vector<uint8_t>& out)
+uint8_t* writeRecord(CProgram& program, uint8_t* out)
 {
     char name[kProgramNameLength + 1] = {};
     program.getName(name);
     // The 24-byte field: the name, zero-padded; a 24-character name fills it.
-    out.insert(out.end(), name, name + kNameFieldSize);
+    std::memcpy(out, name, kNameFieldSize);
+    out += kNameFieldSize;
     for (int p = 0; p < kProgramValueCount; ++p)
-        writeFloat(program.getValue(p), out);
+        out = writeFloat(program.getValue(p), out);
+    return out;
 }
 
 }  // namespace
@@ -141,23 +146,27 @@ FileCheck decodeBank(const uint8_t* data, size_t dataSize, size_t fileSize, Deco
     return FileCheck::ok;
 }
 
+void encodePreset(CProgram& program, PresetBytes& out) { writeRecord(program, writeHeader(kPresetKind, out.data())); }
+
+void encodeBank(CProgram* programs, BankBytes& out)
+{
+    uint8_t* cursor = writeHeader(kBankKind, out.data());
+    for (int j = 0; j < kNumPrograms; ++j)
+        cursor = writeRecord(programs[j], cursor);
+}
+
 std::vector<uint8_t> encodePreset(CProgram& program)
 {
-    std::vector<uint8_t> out;
-    out.reserve(kPresetFileSize);
-    writeHeader(kPresetKind, out);
-    writeRecord(program, out);
-    return out;
+    PresetBytes bytes;
+    encodePreset(program, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::vector<uint8_t> encodeBank(CProgram* programs)
 {
-    std::vector<uint8_t> out;
-    out.reserve(kBankFileSize);
-    writeHeader(kBankKind, out);
-    for (int j = 0; j < kNumPrograms; ++j)
-        writeRecord(programs[j], out);
-    return out;
+    BankBytes bytes;
+    encodeBank(programs, bytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void storeRecord(const ProgramRecord& record, CProgram& program)

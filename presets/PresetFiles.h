@@ -8,6 +8,7 @@
 
 #include "presets/CProgram.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -65,6 +66,11 @@ FileCheck decodeBank(const uint8_t* data, size_t dataSize, size_t fileSize, Deco
 std::vector<uint8_t> encodePreset(CProgram& program);
 // `programs` points at kNumPrograms records.
 std::vector<uint8_t> encodeBank(CProgram* programs);
+// The same into fixed buffers, for callers that must not allocate (the audio thread).
+using PresetBytes = std::array<uint8_t, kPresetFileSize>;
+using BankBytes = std::array<uint8_t, kBankFileSize>;
+void encodePreset(CProgram& program, PresetBytes& out);
+void encodeBank(CProgram* programs, BankBytes& out);
 
 // Stores a decoded record into a program through setName/setValue (so values are clamped
 // and NaN becomes 0). A record without values changes only the name.

@@ -10,6 +10,11 @@ packages=(
   python3-cairo python3-fonttools fonts-urw-base35
   zam-plugins lsp-plugins-vst ardour
   gnuplot-nox valgrind clang libclang-rt-14-dev clang-format
+  lv2-dev  # the LV2 plug-in's headers (the only LV2 code in the bundle)
+  lilv-utils  # lv2ls, lv2info, lv2apply: the LV2 bundle's host tests
+  lv2file  # a second LV2 host that renders WAV files and applies presets
+  serdi  # parses every generated .ttl of the LV2 bundle
+  liblilv-dev  # the LV2 state round-trip test program (tests only)
 )
 missing=()
 for p in "${packages[@]}"; do

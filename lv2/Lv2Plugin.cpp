@@ -1,0 +1,368 @@
+// The LV2 plug-in: the VST 2 effect itself, driven through its own effect record as a VST 2
+// host drives it, so both formats share every sample. Control ports are applied at the start
+// of each run (block boundaries, as a VST 2 host sets parameters between process calls); the
+// state interface keeps the whole bank; two message ports carry the bank between the
+// plug-in and its UI.
+#include "lv2/Lv2Messages.h"
+#include "lv2/Lv2Ports.h"
+#include "lv2/SessionState.h"
+#include "shell/AutoComp.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/core/lv2.h>
+#include <lv2/log/logger.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr VstIntPtr kHostVersion = 2400;
+
+class MossKeelLv2 {
+public:
+    MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2_URID_Map* map, LV2_Log_Log* log);
+    ~MossKeelLv2();
+    bool ready() const { return effect != nullptr; }
+
+    void connect(uint32_t port, void* data);
+    void activate() { dispatch(effMainsChanged, 0, 1); }
+    void deactivate() { dispatch(effMainsChanged, 0, 0); }
+    void run(uint32_t frames);
+
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
+    LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+    static VstIntPtr VSTCALLBACK hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                              void* ptr, float opt);
+
+private:
+    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
+    {
+        return record->dispatcher(record, opcode, index, value, ptr, opt);
+    }
+    void applyControlPorts();
+    void readMessages();
+    void applyPendingSnapshot();
+    void writeNotifications();
+    // The bank is shared by the audio thread (messages from the UI) and the host's save.
+    bool tryLockBank() { return !bankBusy.exchange(true, std::memory_order_acquire); }
+    void lockBank()
+    {
+        while (!tryLockBank())
+            std::this_thread::yield();
+    }
+    void unlockBank() { bankBusy.store(false, std::memory_order_release); }
+
+    const lv2port::Variant& variant;
+    AutoComp* effect = nullptr;
+    AEffect* record = nullptr;
+    // Without the host's URI map (simple hosts such as lv2apply) there are no messages and
+    // no state: the message ports are then left alone, whatever the host connected to them.
+    LV2_URID_Map* map;
+    lv2msg::Uris uris;
+    LV2_Log_Logger logger;
+
+    const float* controls[lv2port::kControlPortCount] = {};
+    float applied[lv2port::kControlPortCount];
+    float* gainChange = nullptr;
+    float* latency = nullptr;
+    const LV2_Atom_Sequence* controlMessages = nullptr;
+    LV2_Atom_Sequence* notifyMessages = nullptr;
+    const float* inputs[2] = {};
+    float* outputs[2] = {};
+
+    std::atomic<bool> bankBusy{false};
+    // A snapshot the UI sent that could not be applied yet (the bank was being saved).
+    lv2msg::SnapshotMessage pendingSnapshot;
+    bool snapshotPending = false;
+    // The UI asked for the bank, or the host restored one: tell the UI at the next run.
+    std::atomic<bool> notifyBank{false};
+    lv2state::Snapshot outgoing;
+};
+
+MossKeelLv2::MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2_URID_Map* map, LV2_Log_Log* log)
+    : variant(variant), map(map), uris(map)
+{
+    std::memset(&logger, 0, sizeof logger);
+    logger.log = log;
+    for (float& value : applied)
+        value = NAN;  // the first run applies every port
+    effect = static_cast<AutoComp*>(createEffectInstance(hostCallback));
+    if (!effect)
+        return;
+    record = effect->getAeffect();
+    record->user = this;
+    dispatch(effOpen);
+    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
+    dispatch(effSetBlockSize, 0, 4096);
+    if (variant.inputs != 2 || variant.outputs != 2) {
+        // The effect reads only the channel counts.
+        VstSpeakerArrangement in = {}, out = {};
+        in.numChannels = variant.inputs;
+        out.numChannels = variant.outputs;
+        dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
+    }
+}
+
+MossKeelLv2::~MossKeelLv2()
+{
+    if (record)
+        dispatch(effClose);  // deletes the effect
+}
+
+VstIntPtr VSTCALLBACK MossKeelLv2::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                void*, float)
+{
+    const auto* self = record ? static_cast<MossKeelLv2*>(record->user) : nullptr;
+    switch (opcode) {
+    case audioMasterVersion:
+        return kHostVersion;
+    case audioMasterPinConnected:  // 0 means connected
+        if (!self)
+            return 0;
+        return index < (value ? self->variant.outputs : self->variant.inputs) ? 0 : 1;
+    default:
+        return 0;  // automation and display updates reach the host through the ports
+    }
+}
+
+void MossKeelLv2::connect(uint32_t port, void* data)
+{
+    if (port < lv2port::kControlPortCount) {
+        controls[port] = static_cast<const float*>(data);
+    } else if (port == lv2port::kGainChangePort) {
+        gainChange = static_cast<float*>(data);
+    } else if (port == lv2port::kLatencyPort) {
+        latency = static_cast<float*>(data);
+    } else if (port == lv2port::kControlMessagePort) {
+        controlMessages = static_cast<const LV2_Atom_Sequence*>(data);
+    } else if (port == lv2port::kNotifyMessagePort) {
+        notifyMessages = static_cast<LV2_Atom_Sequence*>(data);
+    } else {
+        const uint32_t audio = port - lv2port::kFirstAudioPort;
+        if (audio < static_cast<uint32_t>(variant.inputs))
+            inputs[audio] = static_cast<const float*>(data);
+        else if (audio - variant.inputs < static_cast<uint32_t>(variant.outputs))
+            outputs[audio - variant.inputs] = static_cast<float*>(data);
+    }
+}
+
+void MossKeelLv2::applyControlPorts()
+{
+    for (int port = 0; port < lv2port::kControlPortCount; ++port) {
+        if (!controls[port])
+            continue;
+        const float value = *controls[port];
+        if (value == applied[port] || (std::isnan(value) && std::isnan(applied[port])))
+            continue;
+        applied[port] = value;
+        const int32_t parameter = lv2port::kControlPorts[port].parameter;
+        record->setParameter(record, parameter, lv2port::normalisedFromPort(parameter, value));
+    }
+}
+
+void MossKeelLv2::readMessages()
+{
+    if (!controlMessages || !map)
+        return;
+    LV2_ATOM_SEQUENCE_FOREACH(controlMessages, event)
+    {
+        switch (lv2msg::classify(uris, &event->body)) {
+        case lv2msg::Kind::stateRequest:
+            notifyBank.store(true, std::memory_order_relaxed);
+            break;
+        case lv2msg::Kind::snapshot:
+            if (lv2msg::copySnapshot(uris, &event->body, pendingSnapshot))
+                snapshotPending = true;
+            break;
+        case lv2msg::Kind::other:
+            break;
+        }
+    }
+}
+
+void MossKeelLv2::applyPendingSnapshot()
+{
+    if (!snapshotPending || !tryLockBank())
+        return;
+    snapshotPending = false;
+    lv2state::CheckedSnapshot checked;
+    if (!lv2state::checkSnapshot(pendingSnapshot.pieces(), checked))
+        lv2state::applySnapshot(*effect, checked);
+    unlockBank();
+}
+
+void MossKeelLv2::writeNotifications()
+{
+    if (!notifyMessages || !map)
+        return;
+    const uint32_t capacity = notifyMessages->atom.size;
+    lv2msg::startSequence(uris, notifyMessages);
+    if (!notifyBank.load(std::memory_order_relaxed) || !tryLockBank())
+        return;
+    lv2state::takeSnapshot(*effect, outgoing);
+    unlockBank();
+    if (lv2msg::appendSnapshot(uris, notifyMessages, capacity, outgoing))
+        notifyBank.store(false, std::memory_order_relaxed);
+}
+
+void MossKeelLv2::run(uint32_t frames)
+{
+    readMessages();
+    applyPendingSnapshot();
+    applyControlPorts();
+    if (inputs[0] && outputs[0] && frames > 0) {
+        float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(variant.inputs == 2 ? inputs[1] : inputs[0])};
+        float* out[2] = {outputs[0], variant.outputs == 2 ? outputs[1] : outputs[0]};
+        if (in[1] && out[1])
+            record->processReplacing(record, in, out, static_cast<VstInt32>(frames));
+    }
+    if (gainChange)
+        *gainChange = lv2port::gainChangeDbFromGain(effect->getMeterGain());
+    if (latency)
+        *latency = 0.0f;
+    writeNotifications();
+}
+
+LV2_State_Status MossKeelLv2::save(LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    if (!map)
+        return LV2_STATE_ERR_NO_FEATURE;
+    lockBank();
+    lv2state::Snapshot snapshot;
+    lv2state::takeSnapshot(*effect, snapshot);
+    unlockBank();
+    const uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    const int32_t format = lv2state::kFormat;
+    LV2_State_Status status = store(handle, uris.stateFormat, &format, sizeof format, uris.atomInt, flags);
+    if (status == LV2_STATE_SUCCESS)
+        status = store(handle, uris.stateBank, snapshot.bank.data(), snapshot.bank.size(), uris.atomChunk, flags);
+    if (status == LV2_STATE_SUCCESS)
+        status = store(handle, uris.stateSelectedProgram, &snapshot.selectedProgram, sizeof snapshot.selectedProgram,
+                       uris.atomInt, flags);
+    if (status == LV2_STATE_SUCCESS)
+        status =
+            store(handle, uris.stateCurrent, snapshot.current.data(), snapshot.current.size(), uris.atomChunk, flags);
+    return status;
+}
+
+LV2_State_Status MossKeelLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    if (!map)
+        return LV2_STATE_ERR_NO_FEATURE;
+    auto fetch = [&](LV2_URID key, LV2_URID wantedType, size_t& size) -> const void* {
+        size_t valueSize = 0;
+        uint32_t type = 0, flags = 0;
+        const void* value = retrieve(handle, key, &valueSize, &type, &flags);
+        if (!value || type != wantedType)
+            return nullptr;
+        size = valueSize;
+        return value;
+    };
+    lv2state::SnapshotPieces pieces;
+    size_t formatSize = 0, selectedSize = 0;
+    pieces.format = static_cast<const int32_t*>(fetch(uris.stateFormat, uris.atomInt, formatSize));
+    if (formatSize != sizeof(int32_t))
+        pieces.format = nullptr;
+    pieces.bank = fetch(uris.stateBank, uris.atomChunk, pieces.bankSize);
+    pieces.selectedProgram = static_cast<const int32_t*>(fetch(uris.stateSelectedProgram, uris.atomInt, selectedSize));
+    if (selectedSize != sizeof(int32_t))
+        pieces.selectedProgram = nullptr;
+    pieces.current = fetch(uris.stateCurrent, uris.atomChunk, pieces.currentSize);
+
+    lv2state::CheckedSnapshot checked;
+    if (const char* refusal = lv2state::checkSnapshot(pieces, checked)) {
+        lv2_log_error(&logger, "ZRK mossKeel: state not restored, %s; the plug-in keeps its settings\n", refusal);
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+    lockBank();
+    lv2state::applySnapshot(*effect, checked);
+    unlockBank();
+    notifyBank.store(true, std::memory_order_relaxed);
+    return LV2_STATE_SUCCESS;
+}
+
+// --- the C interface
+
+MossKeelLv2* self(LV2_Handle handle) { return static_cast<MossKeelLv2*>(handle); }
+
+template <int Variant>
+LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
+{
+    LV2_URID_Map* map = nullptr;
+    LV2_Log_Log* log = nullptr;
+    for (int i = 0; features && features[i]; ++i) {
+        if (!std::strcmp(features[i]->URI, LV2_URID__map))
+            map = static_cast<LV2_URID_Map*>(features[i]->data);
+        else if (!std::strcmp(features[i]->URI, LV2_LOG__log))
+            log = static_cast<LV2_Log_Log*>(features[i]->data);
+    }
+    auto* plugin = new (std::nothrow) MossKeelLv2(lv2port::kVariants[Variant], sampleRate, map, log);
+    if (plugin && !plugin->ready()) {
+        delete plugin;
+        return nullptr;
+    }
+    return plugin;
+}
+
+void connectPort(LV2_Handle handle, uint32_t port, void* data) { self(handle)->connect(port, data); }
+void activate(LV2_Handle handle) { self(handle)->activate(); }
+void run(LV2_Handle handle, uint32_t frames) { self(handle)->run(frames); }
+void deactivate(LV2_Handle handle) { self(handle)->deactivate(); }
+void cleanup(LV2_Handle handle) { delete self(handle); }
+
+LV2_State_Status saveState(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, uint32_t,
+                           const LV2_Feature* const*)
+{
+    return self(handle)->save(store, state);
+}
+
+LV2_State_Status restoreState(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state, uint32_t,
+                              const LV2_Feature* const*)
+{
+    return self(handle)->restore(retrieve, state);
+}
+
+const void* extensionData(const char* uri)
+{
+    static const LV2_State_Interface state = {saveState, restoreState};
+    return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+}
+
+const std::string& variantUri(int variant)
+{
+    static const std::string uris[lv2port::kVariantCount] = {
+        std::string(lv2port::kBundleUri) + lv2port::kVariants[0].uriSuffix,
+        std::string(lv2port::kBundleUri) + lv2port::kVariants[1].uriSuffix,
+        std::string(lv2port::kBundleUri) + lv2port::kVariants[2].uriSuffix,
+    };
+    return uris[variant];
+}
+
+template <int Variant> LV2_Descriptor descriptorOf()
+{
+    return {variantUri(Variant).c_str(),
+            instantiate<Variant>,
+            connectPort,
+            activate,
+            run,
+            deactivate,
+            cleanup,
+            extensionData};
+}
+
+}  // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)
+{
+    static_assert(lv2port::kVariantCount == 3, "one descriptor per variant");
+    static const LV2_Descriptor descriptors[] = {descriptorOf<0>(), descriptorOf<1>(), descriptorOf<2>()};
+    return index < lv2port::kVariantCount ? &descriptors[index] : nullptr;
+}

@@ -1,0 +1,86 @@
+// The LV2 face of the effect: its URIs, its port numbering and the conversion between an
+// LV2 control port's value (in the units the display shows) and the effect's normalised
+// parameter value. The plug-in, its UI and the generated descriptions all read this.
+#pragma once
+
+#include "params/Parameters.h"
+
+#include <cstdint>
+
+namespace lv2port {
+
+constexpr char kBundleUri[] = "https://quillfen.com/lv2/mossKeel";
+constexpr char kStateUri[] = "https://quillfen.com/lv2/mossKeel#";  // prefix of our own state and message keys
+constexpr char kUiUri[] = "https://quillfen.com/lv2/mossKeel#ui";
+constexpr char kPresetUriPrefix[] = "https://quillfen.com/lv2/mossKeel/preset/";
+
+// The channel layouts the VST 2 build accepts (1 in 1 out, 1 in 2 out, 2 in 2 out), each a
+// plug-in of its own in the bundle.
+struct Variant {
+    const char* uriSuffix;  // appended to kBundleUri
+    const char* name;
+    int32_t inputs;
+    int32_t outputs;
+};
+constexpr Variant kVariants[] = {
+    {"", "ZRK mossKeel", 2, 2},
+    {"#mono", "ZRK mossKeel (mono)", 1, 1},
+    {"#mono-to-stereo", "ZRK mossKeel (mono to stereo)", 1, 2},
+};
+constexpr int kVariantCount = sizeof kVariants / sizeof kVariants[0];
+
+// The five parameters that act on the sound, in port order; the reserved slots have no port.
+struct ControlPort {
+    int32_t parameter;
+    const char* symbol;
+};
+constexpr ControlPort kControlPorts[] = {
+    {kProcess, "process"}, {kRatio, "ratio"}, {kTime, "time"}, {kCompression, "compression"}, {kOutput, "output"},
+};
+constexpr int kControlPortCount = sizeof kControlPorts / sizeof kControlPorts[0];
+
+// Port indexes: the controls, the two control outputs and the two message ports come first
+// and are the same in every variant; the audio ports follow.
+constexpr uint32_t kGainChangePort = kControlPortCount;  // the meter's gain change in dB
+constexpr uint32_t kLatencyPort = kGainChangePort + 1;
+constexpr uint32_t kControlMessagePort = kLatencyPort + 1;  // UI to plug-in
+constexpr uint32_t kNotifyMessagePort = kControlMessagePort + 1;  // plug-in to UI
+constexpr uint32_t kFirstAudioPort = kNotifyMessagePort + 1;
+constexpr uint32_t kMessageBufferSize = 8192;  // bytes each message port needs
+
+// The range the gain change port reports (the meter's reading needs no more).
+constexpr double kGainChangeFloorDb = -60.0;
+constexpr double kGainChangeCeilingDb = 6.0;
+
+// The port of a parameter index, or -1 for a reserved slot.
+inline int32_t portOfParameter(int32_t parameter)
+{
+    for (int32_t port = 0; port < kControlPortCount; ++port)
+        if (kControlPorts[port].parameter == parameter)
+            return port;
+    return -1;
+}
+
+// What a control port shows. Named steps (Process, Ratio) are integer enumerations 0..steps;
+// numbers run 0..displayMax in the display's unit, with the display's grid as steps.
+struct PortRange {
+    bool enumeration;
+    double maximum;  // the port's value at normalised 1
+    int32_t steps;  // positions - 1 of the display grid
+    const char* unit;  // "" or "dB"
+    const char* const* stepNames;
+};
+
+PortRange portRange(int32_t parameter);
+
+// Port value (display units) to the normalised value the effect takes, and back. The
+// division is done in double precision and rounded once, so every value a port or a preset
+// writes maps to one normalised value.
+float normalisedFromPort(int32_t parameter, float portValue);
+float portFromNormalised(int32_t parameter, float normalised);
+
+// The meter's smoothed gain factor as the gain change port's decibels, and back for the UI.
+float gainChangeDbFromGain(double gain);
+double gainFromGainChangeDb(float decibels);
+
+}  // namespace lv2port

@@ -1,0 +1,228 @@
+// The LV2 bundle in third-party hosts from Debian: lilv's lv2info and lv2apply, lv2file and
+// serdi. Every render through LV2 must equal, sample for sample, our host's render of the
+// VST 2 library with the same settings.
+#include "host/AudioFile.h"
+#include "lv2/Lv2Ports.h"
+#include "presets/FactoryPresets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScratch = MK_TEST_TMP_DIR;
+
+struct CommandResult {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+CommandResult run(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// An LV2 path that holds our bundle alone, and the input files.
+class Lv2HostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fs::remove_all(kScratch);
+        fs::create_directories(kScratch + "/lv2");
+        fs::create_directory_symlink(MK_LV2_BUNDLE_DIR, kScratch + "/lv2/mossKeel.lv2");
+        setenv("LV2_PATH", (kScratch + "/lv2").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (kScratch + "/config").c_str(), 1);
+        const CommandResult generated =
+            run(std::string(MK_HOST_PATH) + " generate " + kScratch + "/stereo.wav --seconds 1");
+        ASSERT_EQ(generated.status, 0) << generated.output;
+        // The left channel alone, for the mono layouts.
+        CAudioData stereo, mono;
+        std::string error;
+        ASSERT_TRUE(readAudioFile(kScratch + "/stereo.wav", stereo, error)) << error;
+        mono.sampleRate = stereo.sampleRate;
+        mono.channels.push_back(stereo.channels[0]);
+        ASSERT_TRUE(writeAudioFile(kScratch + "/mono.wav", mono, CSampleFormat::float32, error)) << error;
+    }
+
+    static std::string input(int channels) { return kScratch + (channels == 1 ? "/mono.wav" : "/stereo.wav"); }
+
+    // Our host's render of the VST 2 library.
+    static std::string renderVst(const std::string& name, int inputs, int outputs, const std::string& options)
+    {
+        const std::string out = kScratch + "/" + name + "-vst.wav";
+        const std::string speakers = " --speakers " + std::to_string(inputs) + ":" + std::to_string(outputs);
+        const CommandResult rendered = run(std::string(MK_HOST_PATH) + " render " + MK_PLUGIN_PATH + " " +
+                                           input(inputs) + " " + out + speakers + options);
+        EXPECT_EQ(rendered.status, 0) << rendered.output;
+        return out;
+    }
+
+    // Number of samples that differ (all of them when the shapes differ).
+    static size_t differingSamples(const std::string& expectedPath, const std::string& actualPath)
+    {
+        CAudioData expected, actual;
+        std::string error;
+        EXPECT_TRUE(readAudioFile(expectedPath, expected, error)) << error;
+        EXPECT_TRUE(readAudioFile(actualPath, actual, error)) << error;
+        EXPECT_EQ(expected.channels.size(), actual.channels.size()) << actualPath;
+        EXPECT_EQ(expected.frames(), actual.frames()) << actualPath;
+        if (expected.channels.size() != actual.channels.size() || expected.frames() != actual.frames() ||
+            expected.frames() == 0)
+            return std::max<size_t>(1, expected.frames() * expected.channels.size());
+        size_t differing = 0;
+        for (size_t c = 0; c < expected.channels.size(); ++c)
+            for (size_t i = 0; i < expected.frames(); ++i)
+                differing += expected.channels[c][i] == actual.channels[c][i] ? 0 : 1;
+        return differing;
+    }
+};
+
+std::string pluginUri(const lv2port::Variant& variant) { return std::string(lv2port::kBundleUri) + variant.uriSuffix; }
+
+TEST_F(Lv2HostTest, EveryGeneratedDescriptionParses)
+{
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(MK_LV2_BUNDLE_DIR)) {
+        if (entry.path().extension() != ".ttl")
+            continue;
+        ++files;
+        const CommandResult parsed = run("serdi -q -i turtle -o ntriples " + quoted(entry.path()) + " > /dev/null");
+        EXPECT_EQ(parsed.status, 0) << entry.path() << "\n" << parsed.output;
+        EXPECT_EQ(parsed.output, "") << entry.path();
+    }
+    EXPECT_GE(files, 3);  // the manifest, the plug-ins, the presets
+}
+
+TEST_F(Lv2HostTest, LilvListsEveryLayoutWithItsPortsAndTheFactoryPrograms)
+{
+    const CommandResult listed = run("lv2ls");
+    for (const lv2port::Variant& variant : lv2port::kVariants) {
+        EXPECT_NE(listed.output.find(pluginUri(variant) + "\n"), std::string::npos) << listed.output;
+        const CommandResult info = run("lv2info " + quoted(pluginUri(variant)));
+        ASSERT_EQ(info.status, 0) << info.output;
+        const std::string& text = info.output;
+        EXPECT_NE(text.find("Name:              " + std::string(variant.name)), std::string::npos) << text;
+        EXPECT_NE(text.find("Has latency:       yes, reported by port " + std::to_string(lv2port::kLatencyPort)),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("http://lv2plug.in/ns/ext/state#interface"), std::string::npos);
+        for (const lv2port::ControlPort& port : lv2port::kControlPorts)
+            EXPECT_NE(text.find("Symbol:      " + std::string(port.symbol) + "\n"), std::string::npos) << port.symbol;
+        for (const char* symbol : {"gain_change", "latency", "control", "notify"})
+            EXPECT_NE(text.find("Symbol:      " + std::string(symbol) + "\n"), std::string::npos) << symbol;
+        // Named steps as enumerations, with the display's names.
+        EXPECT_NE(text.find("2.0 = \"Valve\""), std::string::npos);
+        EXPECT_NE(text.find("6.0 = \"10:1\""), std::string::npos);
+        int audioPorts = 0;
+        for (size_t at = text.find("#AudioPort"); at != std::string::npos; at = text.find("#AudioPort", at + 1))
+            ++audioPorts;
+        EXPECT_EQ(audioPorts, variant.inputs + variant.outputs);
+        const size_t presets = text.find("Presets:");
+        ASSERT_NE(presets, std::string::npos);
+        for (const FactoryPreset& preset : kFactoryPresets)
+            EXPECT_NE(text.find(" " + std::string(preset.name) + "\n", presets), std::string::npos) << preset.name;
+    }
+}
+
+// Settings as port values; the VST 2 render gets the normalised values they stand for.
+struct PortSetting {
+    const char* symbol;
+    float value;
+};
+
+struct RenderCase {
+    const char* name;
+    int variant;
+    std::vector<PortSetting> settings;
+};
+
+const RenderCase kRenderCases[] = {
+    {"stereo-defaults", 0, {}},
+    {"stereo-edited",
+     0,
+     {{"process", 1.0f}, {"ratio", 5.0f}, {"time", 3.5f}, {"compression", 7.25f}, {"output", 4.5f}}},
+    {"stereo-between-steps", 0, {{"ratio", 2.4f}, {"time", 0.37f}, {"compression", 9.9f}, {"output", 29.3f}}},
+    {"stereo-off", 0, {{"process", 0.0f}, {"output", 12.0f}}},
+    {"mono", 1, {{"ratio", 6.0f}, {"compression", 8.0f}}},
+    {"mono-to-stereo", 2, {{"time", 1.5f}, {"compression", 6.5f}}},
+};
+
+int32_t parameterOfSymbol(const std::string& symbol)
+{
+    for (const lv2port::ControlPort& port : lv2port::kControlPorts)
+        if (symbol == port.symbol)
+            return port.parameter;
+    return -1;
+}
+
+TEST_F(Lv2HostTest, Lv2applyAndLv2fileRenderTheVst2LibrarysSamples)
+{
+    for (const RenderCase& c : kRenderCases) {
+        SCOPED_TRACE(c.name);
+        const lv2port::Variant& variant = lv2port::kVariants[c.variant];
+        std::string vstOptions, applyOptions, fileOptions;
+        for (const PortSetting& setting : c.settings) {
+            const int32_t parameter = parameterOfSymbol(setting.symbol);
+            vstOptions += " --param " + std::to_string(parameter) + "=" +
+                          number(lv2port::normalisedFromPort(parameter, setting.value));
+            applyOptions += std::string(" -c ") + setting.symbol + " " + number(setting.value);
+            fileOptions += std::string(" -p ") + setting.symbol + ":" + number(setting.value);
+        }
+        const std::string expected = renderVst(c.name, variant.inputs, variant.outputs, vstOptions);
+        const std::string applied = kScratch + "/" + c.name + "-lv2apply.wav";
+        const CommandResult a = run("lv2apply -i " + input(variant.inputs) + " -o " + applied + applyOptions + " " +
+                                    quoted(pluginUri(variant)));
+        ASSERT_EQ(a.status, 0) << a.output;
+        EXPECT_EQ(differingSamples(expected, applied), 0u) << "lv2apply";
+        const std::string filed = kScratch + "/" + c.name + "-lv2file.wav";
+        const CommandResult f = run("lv2file --ignore-clipping -i " + input(variant.inputs) + " -o " + filed +
+                                    fileOptions + " " + quoted(pluginUri(variant)));
+        ASSERT_EQ(f.status, 0) << f.output;
+        EXPECT_EQ(differingSamples(expected, filed), 0u) << "lv2file";
+    }
+}
+
+TEST_F(Lv2HostTest, AFactoryPresetAppliedByTheHostGivesTheProgramsSamples)
+{
+    for (int program = 0; program < kNumPrograms; ++program) {
+        const std::string name = kFactoryPresets[program].name;
+        SCOPED_TRACE(name);
+        const std::string tag = "program-" + std::to_string(program);
+        const std::string expected = renderVst(tag, 2, 2, " --program " + std::to_string(program));
+        const std::string actual = kScratch + "/" + tag + "-lv2file.wav";
+        const CommandResult f = run("lv2file --ignore-clipping -i " + input(2) + " -o " + actual + " -P " +
+                                    quoted(name) + " " + quoted(lv2port::kBundleUri));
+        ASSERT_EQ(f.status, 0) << f.output;
+        EXPECT_EQ(differingSamples(expected, actual), 0u);
+    }
+}
+
+}  // namespace
