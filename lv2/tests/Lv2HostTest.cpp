@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScratch = MK_TEST_TMP_DIR;
+// One folder per test process: CTest runs the cases side by side.
+const std::string kScratch = std::string(MK_TEST_TMP_DIR) + "/" + std::to_string(getpid());
 
 struct CommandResult {
     int status = -1;
@@ -71,6 +74,8 @@ protected:
         mono.channels.push_back(stereo.channels[0]);
         ASSERT_TRUE(writeAudioFile(kScratch + "/mono.wav", mono, CSampleFormat::float32, error)) << error;
     }
+
+    static void TearDownTestSuite() { fs::remove_all(kScratch); }
 
     static std::string input(int channels) { return kScratch + (channels == 1 ? "/mono.wav" : "/stereo.wav"); }
 
