@@ -11,10 +11,12 @@ namespace {
 // Truncation toward zero into a 32-bit integer, as every stepped parameter uses it.
 int32_t truncated(double value) { return static_cast<int32_t>(value); }
 
+// The text and its terminator, nothing after them: the host's buffer may end there.
 void writeText(char* text, const char* source)
 {
-    std::strncpy(text, source, kMaxDisplayLength);
-    text[kMaxDisplayLength] = 0;
+    const size_t length = strnlen(source, kMaxDisplayLength);
+    std::memcpy(text, source, length);
+    text[length] = 0;
 }
 
 double steps(int32_t index) { return static_cast<double>(kParameterTable[index].steps); }
@@ -72,7 +74,7 @@ const ParameterInfo* parameterInfo(int32_t index)
 
 float clampParameterValue(float value)
 {
-    if (!(value >= 0.0f))  // also NaN
+    if (!(value > 0.0f))  // also NaN, and -0.0 becomes +0.0
         return 0.0f;
     return value > 1.0f ? 1.0f : value;
 }
@@ -91,7 +93,11 @@ void formatTwoDecimals(float value, char* text)
     const bool negative = v < 0.0;
     if (negative)
         v = -v;
-    if (!(v <= (negative ? 9999999.0 : 99999999.0)))  // too large, or NaN
+    // The integer digits and the point (and the sign) must fit: too large, or NaN, writes nothing.
+    double limit = 1.0;
+    for (int i = negative ? 2 : 1; i < kMaxDisplayLength; ++i)
+        limit *= 10.0;
+    if (!(v < limit))
         return;
 
     char out[kMaxDisplayLength + 1];

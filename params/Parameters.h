@@ -18,9 +18,9 @@ constexpr int32_t kOutput = 6;
 // Which engine value a parameter sets.
 enum class EngineValue { none, processMode, curveIndex, releaseScale, driveTarget, outputGainTarget };
 
-// Longest display text the formatters write (without the terminator); fits the host's
-// nominal 8-character parameter text.
-constexpr int kMaxDisplayLength = 8;
+// Longest display text the formatters write (without the terminator): the host's parameter
+// text buffer holds 8 bytes, the terminator included.
+constexpr int kMaxDisplayLength = 7;
 
 // Display names of the process modes and the gain curves, by engine value.
 extern const char* const kProcessModeNames[3];
@@ -94,7 +94,7 @@ inline void displayParameter(const ParameterInfo& row, float value, char* text) 
 // Row of an index, or null outside 0..11.
 const ParameterInfo* parameterInfo(int32_t index);
 
-// The host's value made safe: NaN counts as 0, the rest is limited to 0..1.
+// The host's value made safe: NaN and -0 count as +0, the rest is limited to 0..1.
 float clampParameterValue(float value);
 
 // The position of a normalised value on a row's steps, rounded half up: int(steps v + 0.5).
@@ -107,6 +107,7 @@ constexpr float stepValue(const ParameterInfo& row, int32_t k)
 }
 
 // Writes value with two decimals ("0.00", "2.50", "30.00"), rounding half away from zero;
-// at most 8 characters plus the terminator. Leaves text untouched for magnitudes beyond
-// 99999999 (9999999 when negative).
+// at most kMaxDisplayLength characters plus the terminator, fewer decimals where the
+// integer part leaves no room for two. Leaves text untouched for magnitudes beyond 999999
+// (99999 when negative).
 void formatTwoDecimals(float value, char* text);

@@ -45,7 +45,7 @@ void CPresetSystemEffect::getProgramName(char* name)
     if (!name)
         return;
     if (programs)
-        programs[0].getName(name);
+        copyHostProgramName(name);
     else
         *name = 0;
 }
@@ -55,8 +55,16 @@ bool CPresetSystemEffect::getProgramNameIndexed(VstInt32 category, VstInt32 inde
     (void)category;
     if (index != 0 || !programs || !text)
         return false;
-    programs[0].getName(text);
+    copyHostProgramName(text);
     return true;
+}
+
+void CPresetSystemEffect::copyHostProgramName(char* text)
+{
+    // A name keeps 24 characters, but the host's buffer holds 24 bytes with the terminator.
+    char name[kProgramNameLength + 1];
+    programs[0].getName(name);
+    vstCopyString(text, name, kVstMaxProgNameLen - 1);
 }
 
 VstInt32 CPresetSystemEffect::getSelectedProgram() { return selectedProgram.load(std::memory_order_relaxed); }

@@ -49,6 +49,8 @@ public:
 protected:
     bool isProgramIndex(VstInt32 index) const;
     void renameSelectedAndCurrent(const char* name);
+    // Program 0's name into a host's program name buffer.
+    void copyHostProgramName(char* text);
 
     PresetSystemView* presetView = nullptr;
 };

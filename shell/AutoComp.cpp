@@ -35,19 +35,19 @@ AutoComp::~AutoComp() = default;
 
 bool AutoComp::getEffectName(char* name)
 {
-    vstCopyString(name, identity::kEffectName, kVstMaxEffectNameLen);
+    vstCopyString(name, identity::kEffectName, kVstMaxEffectNameLen - 1);
     return true;
 }
 
 bool AutoComp::getProductString(char* text)
 {
-    vstCopyString(text, identity::kProductString, kVstMaxProductStrLen);
+    vstCopyString(text, identity::kProductString, kVstMaxProductStrLen - 1);
     return true;
 }
 
 bool AutoComp::getVendorString(char* text)
 {
-    vstCopyString(text, identity::kVendorString, kVstMaxVendorStrLen);
+    vstCopyString(text, identity::kVendorString, kVstMaxVendorStrLen - 1);
     return true;
 }
 

@@ -59,14 +59,14 @@ void AutoComp::getParameterName(VstInt32 index, char* text)
 void AutoComp::getParameterLabel(VstInt32 index, char* text)
 {
     const ParameterInfo* info = parameterInfo(index);
-    vstCopyString(text, info ? info->label : " ", kVstMaxParamStrLen);
+    vstCopyString(text, info ? info->label : " ", kVstMaxParamStrLen - 1);
 }
 
 void AutoComp::getParameterDisplay(VstInt32 index, char* text)
 {
     const ParameterInfo* info = parameterInfo(index);
     if (!info) {
-        vstCopyString(text, " ", kVstMaxParamStrLen);
+        vstCopyString(text, " ", kVstMaxParamStrLen - 1);
         return;
     }
     displayParameter(*info, parameterValue[index].load(kRelaxed), text);

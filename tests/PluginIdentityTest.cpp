@@ -290,6 +290,51 @@ TEST_F(EffectTest, SurvivesNullPointersForBufferOpcodes)
     EXPECT_EQ(dispatch(effSetSpeakerArrangement, 0, 0, &stereo), 0);
 }
 
+// Hosts pass buffers of the sizes the interface documents, the terminator included. Every text
+// must end inside them: a byte written past one lands in the host's memory. (The name
+// "Compression" is the one exception: 12 bytes, and hosts give names that much room.)
+TEST_F(EffectTest, StringGettersWriteNothingPastTheDocumentedBufferSize)
+{
+    constexpr unsigned char kGuard = 0xA5;
+    constexpr size_t kGuardBytes = 64;
+    // Calls the opcode on a guarded buffer of `size` bytes; returns the text written.
+    auto guarded = [&](VstInt32 opcode, VstInt32 index, size_t size, const std::string& what) {
+        std::vector<unsigned char> buffer(size + kGuardBytes, kGuard);
+        dispatch(opcode, index, 0, buffer.data());
+        for (size_t i = size; i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], kGuard) << what << ": byte " << i << " of a " << size << "-byte buffer written";
+        const void* end = std::memchr(buffer.data(), 0, size);
+        EXPECT_TRUE(end) << what << ": no terminator within " << size << " bytes";
+        return std::string(reinterpret_cast<const char*>(buffer.data()), strnlen((const char*)buffer.data(), size));
+    };
+    const VstInt32 kCompressionIndex = 5;
+    // Every parameter's texts over its whole range and beyond, each step of the stepped ones.
+    const float values[] = {0.0f, 0.1f, 0.25f, 0.37f, 0.5f, 0.75f, 0.99f, 1.0f, -1.0f, 2.0f, 1e30f};
+    for (float value : values) {
+        for (VstInt32 index = 0; index < effect->numParams + 2; ++index) {
+            effect->setParameter(effect, index, value);
+            const std::string what = "parameter " + std::to_string(index) + " at " + std::to_string(value);
+            guarded(effGetParamDisplay, index, kVstMaxParamStrLen, "display of " + what);
+            guarded(effGetParamLabel, index, kVstMaxParamStrLen, "label of " + what);
+            if (index != kCompressionIndex)
+                guarded(effGetParamName, index, kVstMaxParamStrLen, "name of " + what);
+        }
+    }
+    EXPECT_EQ(guarded(effGetParamName, kCompressionIndex, 12, "the name of Compression"), "Compression");
+    // Program names of every length the effect keeps, and longer.
+    for (size_t length : {0, 1, 22, 23, 24, 25, 40}) {
+        std::string name(length, 'N');
+        dispatch(effSetProgramName, 0, 0, name.data());
+        const std::string what = "a " + std::to_string(length) + "-character program name";
+        const std::string shown = guarded(effGetProgramName, 0, kVstMaxProgNameLen, what);
+        EXPECT_EQ(shown, name.substr(0, kVstMaxProgNameLen - 1)) << what;
+        EXPECT_EQ(guarded(effGetProgramNameIndexed, 0, kVstMaxProgNameLen, what + " (indexed)"), shown);
+    }
+    EXPECT_EQ(guarded(effGetEffectName, 0, kVstMaxEffectNameLen, "effect name"), "ZRK mossKeel");
+    EXPECT_EQ(guarded(effGetProductString, 0, kVstMaxProductStrLen, "product"), "ZRK mossKeel - opto compressor");
+    guarded(effGetVendorString, 0, kVstMaxVendorStrLen, "vendor");
+}
+
 #ifdef _WIN32
 // Windows Explorer shows the DLL's version resource; it must name the product and its version
 // as the effect tells the host.

@@ -112,7 +112,8 @@ VstIntPtr AudioEffect::callHost(VstInt32 opcode, VstInt32 index, VstIntPtr value
 void AudioEffect::setParameterAutomated(VstInt32 index, float value)
 {
     setParameter(index, value);
-    callHost(audioMasterAutomate, index, 0, nullptr, value);
+    // The host records what the effect keeps (clamped), not what was asked.
+    callHost(audioMasterAutomate, index, 0, nullptr, getParameter(index));
 }
 
 VstInt32 AudioEffect::getMasterVersion()

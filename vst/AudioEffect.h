@@ -9,6 +9,7 @@
 #include <cstddef>
 
 // Copies at most maxChars characters and always terminates: writes maxChars + 1 bytes at most.
+// The interface's buffer sizes (kVstMax...Len) count the terminator: pass the size minus one.
 void vstCopyString(char* destination, const char* source, size_t maxChars);
 
 class AudioEffect {

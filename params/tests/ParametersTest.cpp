@@ -146,8 +146,11 @@ TEST(ParameterTable, ClampingTreatsNaNAsZero)
         float in, out;
     };
     for (const Case& c : {Case{1.7f, 1.0f}, Case{-0.2f, 0.0f}, Case{0.3f, 0.3f}, Case{INFINITY, 1.0f},
-                          Case{-INFINITY, 0.0f}, Case{NAN, 0.0f}})
+                          Case{-INFINITY, 0.0f}, Case{NAN, 0.0f}, Case{-0.0f, 0.0f}, Case{0.0f, 0.0f}}) {
         EXPECT_EQ(clampParameterValue(c.in), c.out) << c.in;
+        // A stored -0 would go back to the host, into files and slots with its sign.
+        EXPECT_FALSE(std::signbit(clampParameterValue(c.in))) << c.in;
+    }
 }
 
 TEST(FormatTwoDecimals, Texts)
@@ -157,17 +160,17 @@ TEST(FormatTwoDecimals, Texts)
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, "0.00"},     {2.5f, "2.50"},           {7.75f, "7.75"},          {10.0f, "10.00"},
-        {30.0f, "30.00"},   {0.29f, "0.29"},          {1.005f, "1.01"},         {-2.5f, "-2.50"},
-        {-0.004f, "-0.00"}, {12345.678f, "12345.68"}, {9999999.0f, "9999999."},
+        {0.0f, "0.00"},     {2.5f, "2.50"},          {7.75f, "7.75"},        {10.0f, "10.00"},
+        {30.0f, "30.00"},   {0.29f, "0.29"},         {1.005f, "1.01"},       {-2.5f, "-2.50"},
+        {-0.004f, "-0.00"}, {12345.678f, "12345.6"}, {999999.0f, "999999."}, {-99999.0f, "-99999."},
     };
     for (const Case& c : cases) {
         char text[16] = "untouched";
         formatTwoDecimals(c.value, text);
         EXPECT_STREQ(text, c.text) << c.value;
-        EXPECT_LE(std::strlen(text), 8u);
+        EXPECT_LE(std::strlen(text), 7u) << "the host's text holds 8 bytes with the terminator";
     }
-    for (float tooLarge : {1e9f, -1e8f, NAN}) {
+    for (float tooLarge : {1e9f, -1e8f, 1e6f, -1e5f, NAN}) {
         char text[16] = "untouched";
         formatTwoDecimals(tooLarge, text);
         EXPECT_STREQ(text, "untouched") << tooLarge;

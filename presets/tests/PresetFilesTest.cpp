@@ -277,6 +277,7 @@ TEST(PresetFilesTest, ValuesThatAreNotNumbersBecomeZeroAndOthersClamp)
     for (int p = 0; p < kProgramValueCount; ++p) {
         EXPECT_FALSE(std::isnan(program.getValue(p))) << p;
         EXPECT_EQ(program.getValue(p), stored[p]) << p;
+        EXPECT_FALSE(std::signbit(program.getValue(p))) << p << ": a -0 in the file is kept as +0";
     }
     // And a save of that program holds no NaN either.
     const Bytes saved = encodePreset(program);

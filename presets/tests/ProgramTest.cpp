@@ -36,7 +36,8 @@ TEST(ProgramTest, SetValueClampsAndTurnsNanIntoZero)
         float in;
         float stored;
     } cases[] = {{0.25f, 0.25f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {inf, 1.0f},
-                 {-inf, 0.0f},   {nan, 0.0f},  {-nan, 0.0f},  {std::numeric_limits<float>::signaling_NaN(), 0.0f}};
+                 {-inf, 0.0f},   {nan, 0.0f},  {-nan, 0.0f},  {std::numeric_limits<float>::signaling_NaN(), 0.0f},
+                 {-0.0f, 0.0f}};
     for (const Case& c : cases) {
         CProgram program;
         program.setValue(3, c.in);

@@ -1,9 +1,13 @@
 #include "shell/AutoComp.h"
 
+#include "platform/MemorySettingsStore.h"
+#include "presets/MemorySlots.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,4 +222,59 @@ TEST(AutoCompEngineState, SampleRateAloneKeepsTheTuningAndResumeApplies)
     effect->resume();
     EXPECT_EQ(effect->engine.meterGainFilter.sampleRate, 8000.0);
     EXPECT_EQ(effect->engine.optoFilter.sampleRate, 44100.0);
+}
+
+namespace {
+
+// A host that records every automate message the effect sends it.
+struct AutomationRecorder {
+    struct Message {
+        VstInt32 index;
+        float value;
+    };
+    static inline std::vector<Message> messages;
+
+    static VstIntPtr callback(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float value)
+    {
+        if (opcode == audioMasterVersion)
+            return 2400;
+        if (opcode == audioMasterAutomate)
+            messages.push_back({index, value});
+        return 0;
+    }
+};
+
+}  // namespace
+
+// What the host records from a memory recall is what the effect keeps: never a value outside
+// 0..1, never -0, whatever the slot holds.
+TEST(AutoCompMemorySlots, RecallSendsTheHostTheValuesTheEffectKeeps)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float stored[kNumParams] = {inf,  3.2e25f,    -1.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), 0.5f,
+                                      -inf, 1.0000001f, 0.25f, 0.0f,  std::numeric_limits<float>::max(),       -1e-30f};
+    settings::MemorySettingsStore store;
+    settings::SettingsStore* previous = settings::replaceSettingsStore(&store);
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        std::vector<uint8_t> bytes(sizeof(float));
+        std::memcpy(bytes.data(), &stored[i], sizeof(float));
+        store.putValue(settings::Scope::kMachine, memo::kSlotAPath, memo::parameterValueName(i).text,
+                       settings::kTypeBinary, bytes);
+    }
+    auto e = std::make_unique<AutoComp>(&AutomationRecorder::callback);
+    AutomationRecorder::messages.clear();
+    e->recallMemoA();
+    settings::replaceSettingsStore(previous);
+
+    ASSERT_EQ(AutomationRecorder::messages.size(), static_cast<size_t>(kNumParams));
+    for (VstInt32 i = 0; i < kNumParams; ++i) {
+        const auto& message = AutomationRecorder::messages[i];
+        SCOPED_TRACE(testing::Message() << "slot value " << stored[i]);
+        EXPECT_EQ(message.index, i);
+        EXPECT_EQ(message.value, e->getParameter(i));
+        EXPECT_TRUE(message.value >= 0.0f && message.value <= 1.0f) << message.value;
+        EXPECT_FALSE(std::signbit(message.value));
+        EXPECT_FALSE(std::signbit(e->getParameter(i)));
+        EXPECT_FALSE(std::signbit(e->getProgramRecord(0)->getValue(i)));
+    }
 }
