@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace fastmath {
+namespace fastMath {
 
 template <typename V> struct Fraction {
     V numerator, denominator;
@@ -105,4 +105,4 @@ inline double tanhNonNegative(double u)
     return f.numerator / f.denominator;
 }
 
-}  // namespace fastmath
+}  // namespace fastMath

@@ -32,7 +32,7 @@ inline int32_t limitedCurveIndex(int32_t curveIndex)
 // curve costs one division besides the arctangent's range reduction.
 template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
 {
-    using fastmath::Fraction;
+    using fastMath::Fraction;
     switch (limitedCurveIndex(curveIndex)) {
     case 0:
         return 0.6 / (1.0 + 0.4 * x) + 0.4;
@@ -45,22 +45,22 @@ template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int
         constexpr double kLinear[2] = {0.7 * 0.1 + 0.3 * 0.08, 0.35 * 0.05 + 0.65 * 0.05};
         const int32_t k = curveIndex == 2 ? 0 : 1;
         const V knee = 1.0 + 0.35 * x;
-        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
+        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
         return kLinear[k] + (kKnee[k] * x * a.denominator + kArc[k] * a.numerator * knee) / (x * knee * a.denominator);
     }
     case 4: {
-        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
+        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
         return 0.03 + (0.97 / 1.2) * a.numerator / (x * a.denominator);
     }
     case 5: {
-        const Fraction<V> a = fastmath::atanFraction(V(1.2 * x));
-        const Fraction<V> t = fastmath::tanhFraction(x);
+        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
+        const Fraction<V> t = fastMath::tanhFraction(x);
         return 0.5 * 0.018 + 0.5 * 0.018 +
                ((0.5 * 0.982 / 1.2) * a.numerator * t.denominator + (0.5 * 0.982) * t.numerator * a.denominator) /
                    (x * a.denominator * t.denominator);
     }
     default: {
-        const Fraction<V> t = fastmath::tanhFraction(x);
+        const Fraction<V> t = fastMath::tanhFraction(x);
         return 0.01 + 0.99 * t.numerator / (x * t.denominator);
     }
     }
@@ -74,8 +74,8 @@ inline double gainCurve(int32_t curveIndex, double x) { return gainCurveLanes(cu
 template <typename V> inline V valveShapeLanes(V y, double ceiling, double inverseCeiling)
 {
     const auto positive = y >= 0.0;
-    const fastmath::Fraction<V> a = fastmath::atanFraction(V(y * inverseCeiling));
-    const fastmath::Fraction<V> t = fastmath::tanhFraction(V(-0.64 * y * inverseCeiling));
+    const fastMath::Fraction<V> a = fastMath::atanFraction(V(y * inverseCeiling));
+    const fastMath::Fraction<V> t = fastMath::tanhFraction(V(-0.64 * y * inverseCeiling));
     return (positive ? ceiling * a.numerator : (ceiling * (1.0 / -0.64)) * t.numerator) /
            (positive ? a.denominator : t.denominator);
 }
@@ -83,10 +83,10 @@ template <typename V> inline V valveShapeLanes(V y, double ceiling, double inver
 __attribute__((always_inline)) inline double valveShape(double y, double ceiling, double inverseCeiling)
 {
     if (y >= 0.0) {
-        const fastmath::Fraction<double> a = fastmath::atanFraction(y * inverseCeiling);
+        const fastMath::Fraction<double> a = fastMath::atanFraction(y * inverseCeiling);
         return ceiling * a.numerator / a.denominator;
     }
-    const fastmath::Fraction<double> t = fastmath::tanhFraction(-0.64 * y * inverseCeiling);
+    const fastMath::Fraction<double> t = fastMath::tanhFraction(-0.64 * y * inverseCeiling);
     return (ceiling * (1.0 / -0.64)) * t.numerator / t.denominator;
 }
 
@@ -99,11 +99,11 @@ __attribute__((always_inline)) inline Pair valveShapePair(Pair y, double ceiling
     if (positive == 3) {
         const Pair t = y * inverseCeiling;
         const bool reduced = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(t > 0.66)) != 0;
-        const fastmath::Fraction<Pair> a = reduced ? fastmath::atanFraction(t) : fastmath::atanReduced(t, Pair{});
+        const fastMath::Fraction<Pair> a = reduced ? fastMath::atanFraction(t) : fastMath::atanReduced(t, Pair{});
         return ceiling * a.numerator / a.denominator;
     }
     if (positive == 0) {
-        const fastmath::Fraction<Pair> h = fastmath::tanhFraction(Pair(-0.64 * y * inverseCeiling));
+        const fastMath::Fraction<Pair> h = fastMath::tanhFraction(Pair(-0.64 * y * inverseCeiling));
         return (ceiling * (1.0 / -0.64)) * h.numerator / h.denominator;
     }
     return makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));

@@ -210,7 +210,7 @@ TEST(golden, TextInTheStandardFonts)
     context.setFontColor(CColor{76, 76, 72, 255});
     context.setFillColor(CColor{207, 222, 235, 255});
     context.drawString("Program 12 - Vocal", CRect(0, 20, 160, 40), true, kCenterText);
-    EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, "text_fonts", image, CRect(0, 0, 160, 40)));
+    EXPECT_TRUE(guiTest::matchesGolden(MK_GOLDEN_DIR, "text_fonts", image, CRect(0, 0, 160, 40)));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 TEST(Control, StartsWithTheToolkitDefaults)
 {
@@ -45,7 +45,7 @@ TEST(Control, IsDirtyWhenTheValueMovedSinceTheLastCleanOrWhenMarked)
 
 CAnimKnob* addKnob(Rig& rig, long tag = 5)
 {
-    CBitmap* strip = guitest::loadSynthetic(7000, 20, 20 * 11, guitest::makeStrip(20, 20, 11, 3));
+    CBitmap* strip = guiTest::loadSynthetic(7000, 20, 20 * 11, guiTest::makeStrip(20, 20, 11, 3));
     auto* knob = new CAnimKnob(CRect(10, 10, 30, 30), &rig.listener, tag, 11, 20, strip);
     strip->forget();
     rig.frame()->addView(knob);
@@ -80,9 +80,9 @@ TEST_P(KnobSteps, WheelAndArrowsStepByTheWheelIncrementAndReportOneGesture)
     EXPECT_NEAR(knob->getValue(), c.expected, 1e-6);
     EXPECT_EQ(rig.listener.count(), c.reports);
     if (c.reports)
-        EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 5", "end 5"}));
+        EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 5", "end 5"}));
     else
-        EXPECT_TRUE(guitest::hostLog().events.empty());
+        EXPECT_TRUE(guiTest::hostLog().events.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HorizontalSwitch, TakesThePositionUnderTheMouseAndCtrlClickRestoresTheDefault)
 {
     Rig rig;
-    CBitmap* strip = guitest::loadSynthetic(7001, 90, 90, guitest::makeStrip(90, 30, 3, 9));
+    CBitmap* strip = guiTest::loadSynthetic(7001, 90, 90, guiTest::makeStrip(90, 30, 3, 9));
     auto* sw = new CHorizontalSwitch(CRect(100, 100, 190, 130), &rig.listener, 0, 3, 30, 3, strip);
     strip->forget();
     rig.frame()->addView(sw);
@@ -109,12 +109,12 @@ TEST(HorizontalSwitch, TakesThePositionUnderTheMouseAndCtrlClickRestoresTheDefau
     sw->setValue(1.0f);
     rig.click(150, 110, kLButton | kControl);
     EXPECT_EQ(sw->getValue(), 0.0f);  // the switch's default
-    EXPECT_EQ(guitest::hostLog().events,
+    EXPECT_EQ(guiTest::hostLog().events,
               (std::vector<std::string>{"begin 0", "end 0", "begin 0", "end 0", "begin 0", "end 0"}));
     rig.idle();
     // The image of position 0 is shown.
-    EXPECT_EQ(guitest::crop(rig.screen(), CRect(100, 100, 190, 130)),
-              guitest::crop(guitest::makeStrip(90, 30, 3, 9), 90, CRect(0, 0, 90, 30)));
+    EXPECT_EQ(guiTest::crop(rig.screen(), CRect(100, 100, 190, 130)),
+              guiTest::crop(guiTest::makeStrip(90, 30, 3, 9), 90, CRect(0, 0, 90, 30)));
 }
 
 TEST(OptionMenu, CountsEntriesWithOrWithoutSeparators)
@@ -215,7 +215,7 @@ TEST(TextEdit, AnOpenFieldIsCommittedByAClickElsewhereAndSurvivesTheWindowClosin
 TEST(KickButton, IsOneWhileHeldAndReportsPressAndRelease)
 {
     Rig rig;
-    CBitmap* strip = guitest::loadSynthetic(7002, 12, 28, guitest::makeStrip(12, 14, 2, 4));
+    CBitmap* strip = guiTest::loadSynthetic(7002, 12, 28, guiTest::makeStrip(12, 14, 2, 4));
     auto* button = new CKickButton(CRect(10, 10, 22, 24), &rig.listener, 46, 14, strip);
     strip->forget();
     rig.frame()->addView(button);
@@ -231,9 +231,9 @@ namespace {
 
 TEST(golden, TextFieldOverItsPieceOfTheBackground)
 {
-    guitest::Rig rig;
-    auto panel = guitest::makePicture(400, 309, [](int x, int y) { return packPixel(200 - y / 3, 210 - x / 4, 225); });
-    CBitmap* background = guitest::loadSynthetic(7200, 400, 309, panel);
+    guiTest::Rig rig;
+    auto panel = guiTest::makePicture(400, 309, [](int x, int y) { return packPixel(200 - y / 3, 210 - x / 4, 225); });
+    CBitmap* background = guiTest::loadSynthetic(7200, 400, 309, panel);
     auto* field = new CTextEdit(CRect(138, 285, 251, 299), &rig.listener, 43, "Tape Glue - Mix Bus", background, 0);
     background->forget();
     field->setBackOffset(CPoint(138, 285));
@@ -243,13 +243,13 @@ TEST(golden, TextFieldOverItsPieceOfTheBackground)
     field->setHoriAlign(kCenterText);
     rig.frame()->addView(field);
     rig.idle();
-    EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, "text_field", rig.screen(), CRect(134, 281, 255, 303)));
+    EXPECT_TRUE(guiTest::matchesGolden(MK_GOLDEN_DIR, "text_field", rig.screen(), CRect(134, 281, 255, 303)));
 }
 
 TEST(golden, SwitchInItsThreePositions)
 {
-    guitest::Rig rig;
-    CBitmap* strip = guitest::loadSynthetic(7201, 106, 234, guitest::makeStrip(106, 78, 3, 12));
+    guiTest::Rig rig;
+    CBitmap* strip = guiTest::loadSynthetic(7201, 106, 234, guiTest::makeStrip(106, 78, 3, 12));
     auto* sw = new CHorizontalSwitch(CRect(262, 46, 368, 124), &rig.listener, 0, 3, 78, 3, strip);
     strip->forget();
     rig.frame()->addView(sw);
@@ -257,7 +257,7 @@ TEST(golden, SwitchInItsThreePositions)
          {std::pair{0.0f, "switch_left"}, std::pair{0.5f, "switch_middle"}, std::pair{1.0f, "switch_right"}}) {
         sw->setValue(value);
         rig.idle();
-        EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, name, rig.screen(), CRect(262, 46, 368, 124)));
+        EXPECT_TRUE(guiTest::matchesGolden(MK_GOLDEN_DIR, name, rig.screen(), CRect(262, 46, 368, 124)));
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 // A view that counts its drawings and its destruction.
 class CountingView : public CView {
@@ -147,10 +147,10 @@ TEST(FrameIdle, RedrawingOneViewRepaintsWhatLiesOverIt)
 
 TEST(EditorBase, AttachesToTheEffectAndDetachesWhenDestroyed)
 {
-    guitest::TestEffect effect;
+    guiTest::TestEffect effect;
     EXPECT_FALSE(effect.getAeffect()->flags & effFlagsHasEditor);
     {
-        guitest::TestEditor editor(&effect, 400, 309);
+        guiTest::TestEditor editor(&effect, 400, 309);
         EXPECT_EQ(effect.getEditor(), &editor);
         EXPECT_TRUE(effect.getAeffect()->flags & effFlagsHasEditor);
         ERect* rect = nullptr;
@@ -171,7 +171,7 @@ TEST(EditorBase, IdleStuffSleepsAlwaysAndRunsIdleAndTheHostNowAndThen)
     const int turns = rig.editor.idleCalls;
     EXPECT_GE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs - 1);
     EXPECT_LE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs + 1);
-    EXPECT_EQ(guitest::hostLog().idleCalls, turns);
+    EXPECT_EQ(guiTest::hostLog().idleCalls, turns);
 }
 
 TEST(EditorBase, IdleStuffDoesNotNestAndEditorIdleSkipsTheFrameInsideIt)
@@ -222,8 +222,8 @@ namespace {
 
 TEST(FrameThreads, ValuesStoredFromAnotherThreadAreDrawnByTheNextIdle)
 {
-    guitest::Rig rig;
-    CBitmap* strip = guitest::loadSynthetic(7100, 20, 20 * 11, guitest::makeStrip(20, 20, 11, 8));
+    guiTest::Rig rig;
+    CBitmap* strip = guiTest::loadSynthetic(7100, 20, 20 * 11, guiTest::makeStrip(20, 20, 11, 8));
     auto* knob = new CAnimKnob(CRect(10, 10, 30, 30), nullptr, 5, 11, 20, strip);
     strip->forget();
     rig.frame()->addView(knob);
@@ -243,8 +243,8 @@ TEST(FrameThreads, ValuesStoredFromAnotherThreadAreDrawnByTheNextIdle)
         rig.idle();
     automation.join();
     rig.idle();
-    EXPECT_EQ(guitest::crop(rig.screen(), CRect(10, 10, 30, 30)),
-              guitest::crop(guitest::makeStrip(20, 20, 11, 8), 20, CRect(0, 60, 20, 80)));
+    EXPECT_EQ(guiTest::crop(rig.screen(), CRect(10, 10, 30, 30)),
+              guiTest::crop(guiTest::makeStrip(20, 20, 11, 8), 20, CRect(0, 60, 20, 80)));
 }
 
 }  // namespace

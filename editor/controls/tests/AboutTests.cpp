@@ -7,14 +7,14 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 class AboutRig : public Rig {
 public:
     AboutRig()
     {
-        picture = guitest::makePicture(400, 276, [](int x, int y) { return packPixel(40, 30 + y % 50, 60 + x % 40); });
-        aboutBitmap = guitest::loadSynthetic(12200, 400, 276, picture);
+        picture = guiTest::makePicture(400, 276, [](int x, int y) { return packPixel(40, 30 + y % 50, 60 + x % 40); });
+        aboutBitmap = guiTest::loadSynthetic(12200, 400, 276, picture);
         about = new CAbout(CRect(96, 22, 304, 46), &listener, 13, aboutBitmap, CRect(0, 0, 400, 276), CPoint(0, 0));
         frame()->addView(about);
         // A control below the picture's area.

@@ -12,24 +12,24 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 // Fixed artwork for the pictures: a dial face with ticks, a needle-meter face, and so on.
-std::vector<uint32_t> dialStrip(int size, int frames) { return guitest::makeStrip(size, size, frames, 17); }
+std::vector<uint32_t> dialStrip(int size, int frames) { return guiTest::makeStrip(size, size, frames, 17); }
 
 class GoldenRig : public Rig {
 public:
     void expectGolden(const std::string& name, const CRect& area)
     {
         idle();
-        EXPECT_TRUE(guitest::matchesGolden(MK_GOLDEN_DIR, name, screen(), area));
+        EXPECT_TRUE(guiTest::matchesGolden(MK_GOLDEN_DIR, name, screen(), area));
     }
 };
 
 TEST(golden, KnobAtZeroHalfAndFull)
 {
     GoldenRig rig;
-    CBitmap* strip = guitest::loadSynthetic(12171, 114, 114 * 41, dialStrip(114, 41));
+    CBitmap* strip = guiTest::loadSynthetic(12171, 114, 114 * 41, dialStrip(114, 41));
     auto* knob = new CAnimKnob3(CRect(143, 143, 257, 257), &rig.listener, 5, strip, 41, 114);
     strip->forget();
     rig.frame()->addView(knob);
@@ -42,13 +42,13 @@ TEST(golden, KnobAtZeroHalfAndFull)
 TEST(golden, MeterAtRestHalfAndFull)
 {
     GoldenRig rig;
-    auto face = guitest::makePicture(100, 43, [](int x, int y) {
+    auto face = guiTest::makePicture(100, 43, [](int x, int y) {
         const bool tick = y < 12 && (x == 8 || x == 31 || x == 50 || x == 72 || x == 88);
         return tick ? packPixel(20, 20, 20) : packPixel(230, 220 - y, 190);
     });
-    auto cover = guitest::makePicture(113, 46, [](int x, int) { return packPixel(60, 62, 66 + x % 3); });
-    CBitmap* faceBitmap = guitest::loadSynthetic(12151, 100, 43, face);
-    CBitmap* coverBitmap = guitest::loadSynthetic(12152, 113, 46, cover);
+    auto cover = guiTest::makePicture(113, 46, [](int x, int) { return packPixel(60, 62, 66 + x % 3); });
+    CBitmap* faceBitmap = guiTest::loadSynthetic(12151, 100, 43, face);
+    CBitmap* coverBitmap = guiTest::loadSynthetic(12152, 113, 46, cover);
     auto* meter = new COldVuMeter2(CRect(150, 66, 250, 109), &rig.listener, 14, faceBitmap, coverBitmap,
                                    CPoint(143, 110), CPoint(200, 155), 3.0f, 86.0f);
     faceBitmap->forget();
@@ -63,7 +63,7 @@ TEST(golden, MeterAtRestHalfAndFull)
 TEST(golden, AboutScreenWithVersionText)
 {
     GoldenRig rig;
-    CBitmap* picture = guitest::loadSynthetic(12200, 400, 276, guitest::makePicture(400, 276, [](int x, int y) {
+    CBitmap* picture = guiTest::loadSynthetic(12200, 400, 276, guiTest::makePicture(400, 276, [](int x, int y) {
                                                   return packPixel(24 + y / 12, 26 + y / 12, 30 + x / 20);
                                               }));
     auto* about = new CAbout(CRect(96, 22, 304, 46), &rig.listener, 13, picture, CRect(0, 0, 400, 276), CPoint(0, 0));
@@ -76,8 +76,8 @@ TEST(golden, AboutScreenWithVersionText)
 TEST(golden, PresetButtonsInTheirStates)
 {
     GoldenRig rig;
-    CBitmap* buttons = guitest::loadSynthetic(19991, 12, 56, guitest::makeStrip(12, 14, 4, 40));
-    CBitmap* rockerBitmap = guitest::loadSynthetic(19997, 31, 70, guitest::makeStrip(31, 14, 5, 41));
+    CBitmap* buttons = guiTest::loadSynthetic(19991, 12, 56, guiTest::makeStrip(12, 14, 4, 40));
+    CBitmap* rockerBitmap = guiTest::loadSynthetic(19997, 31, 70, guiTest::makeStrip(31, 14, 5, 41));
     auto* memory = new CPSOnOffButton(CRect(327, 278, 339, 292), &rig.listener, 50, buttons);
     auto* file = new CSaveLoadButton(CRect(119, 278, 131, 292), &rig.listener, 47, 14, buttons, CPoint(0, 0),
                                      CSaveLoadButton::kLoadPreset, nullptr);

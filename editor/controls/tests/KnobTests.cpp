@@ -9,7 +9,7 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 struct FrameCase {
     int frames;
@@ -36,8 +36,8 @@ public:
     static constexpr int kSize = 70;
     explicit KnobRig(float value = 0.0f, double dragScale = 0.5)
     {
-        strip = guitest::makeStrip(kSize, kSize, kFrames, 5);
-        CBitmap* bitmap = guitest::loadSynthetic(12181, kSize, kSize * kFrames, strip);
+        strip = guiTest::makeStrip(kSize, kSize, kFrames, 5);
+        CBitmap* bitmap = guiTest::loadSynthetic(12181, kSize, kSize * kFrames, strip);
         knob = new CAnimKnob3(CRect(50, 50, 50 + kSize, 50 + kSize), &listener, 2, bitmap, kFrames, kSize);
         bitmap->forget();
         knob->setDefaultValue(0.5f);
@@ -45,7 +45,7 @@ public:
         knob->setDragScale(dragScale);
         frame()->addView(knob);
         idle();
-        guitest::hostLog().clear();
+        guiTest::hostLog().clear();
     }
     CAnimKnob3* knob;
     std::vector<uint32_t> strip;
@@ -56,8 +56,8 @@ TEST(KnobDraw, ShowsTheFrameOfItsValueAndIsTypedAsAToolkitKnob)
     for (float value : {0.0f, 0.5f, 1.0f}) {
         KnobRig rig(value);
         const int index = knobFrameIndex(KnobRig::kFrames, value);
-        EXPECT_EQ(guitest::crop(rig.screen(), CRect(50, 50, 120, 120)),
-                  guitest::crop(rig.strip, KnobRig::kSize,
+        EXPECT_EQ(guiTest::crop(rig.screen(), CRect(50, 50, 120, 120)),
+                  guiTest::crop(rig.strip, KnobRig::kSize,
                                 CRect(0, index * KnobRig::kSize, KnobRig::kSize, (index + 1) * KnobRig::kSize)))
             << value;
         for (const char* type : {"CAnimKnob", "CKnob", "CControl", "CView"})
@@ -139,7 +139,7 @@ TEST(KnobClick, WithoutMovementReportsThreeTimesAndKeepsTheValue)
     rig.click(80, 80, kLButton, 3);
     EXPECT_EQ(rig.listener.count(), 3);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.3f);
-    EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
+    EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
 }
 
 TEST(KnobClick, CtrlClickRestoresTheDefaultInOneGesture)
@@ -148,7 +148,7 @@ TEST(KnobClick, CtrlClickRestoresTheDefaultInOneGesture)
     rig.click(80, 80, kLButton | kControl);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f);
     EXPECT_EQ(rig.listener.count(), 2);  // the mouse-down report and the reset
-    EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
+    EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
     EXPECT_EQ(rig.frame()->getFocusView(), rig.knob);  // keys now go to this knob
 }
 
@@ -193,7 +193,7 @@ TEST(KnobClick, SecondClickWithinTheIntervalResetsAndAThirdDragsAgain)
     headlessGui::advanceTicks(5000);
     rig.click(80, 80, kLButton);  // much later: a plain click
     EXPECT_NEAR(rig.knob->getValue(), 0.6f, 1e-5);
-    EXPECT_EQ(guitest::hostLog().events.size(), 8u);  // four gestures, each begin and end
+    EXPECT_EQ(guiTest::hostLog().events.size(), 8u);  // four gestures, each begin and end
 }
 
 TEST(KnobClick, DoubleClickStillWorksAfterTheSystemClockPassedTwoToThe31)
@@ -221,9 +221,9 @@ TEST(KnobDrag, WindowClosingMidDragStopsTheLoopAndBalancesTheGesture)
     headlessGui::setPollHook(nullptr);
     EXPECT_LE(turn, 21);  // stopped at once, button still held
     EXPECT_EQ(rig.editor.getFrame(), nullptr);
-    ASSERT_FALSE(guitest::hostLog().events.empty());
-    EXPECT_EQ(guitest::hostLog().events.front(), "begin 2");
-    EXPECT_EQ(guitest::hostLog().events.back(), "end 2");
+    ASSERT_FALSE(guiTest::hostLog().events.empty());
+    EXPECT_EQ(guiTest::hostLog().events.front(), "begin 2");
+    EXPECT_EQ(guiTest::hostLog().events.back(), "end 2");
 }
 
 TEST(KnobDrag, ASecondMouseDownDuringADragIsIgnored)
@@ -244,7 +244,7 @@ TEST(KnobDrag, ASecondMouseDownDuringADragIsIgnored)
     headlessGui::sendMouseDown(rig.frame()->getPlatformWindow(), 80, 80, kLButton);
     headlessGui::setPollHook(nullptr);
     EXPECT_TRUE(sent);
-    EXPECT_EQ(guitest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
+    EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
 }
 
 }  // namespace

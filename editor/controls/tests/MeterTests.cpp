@@ -7,7 +7,7 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 struct NeedleCase {
     float value;
@@ -53,10 +53,10 @@ class MeterRig : public Rig {
 public:
     MeterRig()
     {
-        face = guitest::makePicture(100, 43, [](int x, int y) { return packPixel(30 + x, 20 + y, 10); });
-        cover = guitest::makePicture(113, 46, [](int x, int y) { return packPixel(5, 60 + (x + y) % 9, 90); });
-        CBitmap* faceBitmap = guitest::loadSynthetic(12151, 100, 43, face);
-        CBitmap* coverBitmap = guitest::loadSynthetic(12152, 113, 46, cover);
+        face = guiTest::makePicture(100, 43, [](int x, int y) { return packPixel(30 + x, 20 + y, 10); });
+        cover = guiTest::makePicture(113, 46, [](int x, int y) { return packPixel(5, 60 + (x + y) % 9, 90); });
+        CBitmap* faceBitmap = guiTest::loadSynthetic(12151, 100, 43, face);
+        CBitmap* coverBitmap = guiTest::loadSynthetic(12152, 113, 46, cover);
         meter = new COldVuMeter2(CRect(150, 66, 250, 109), &listener, 14, faceBitmap, coverBitmap, CPoint(143, 110),
                                  CPoint(200, 155), 3.0f, 86.0f);
         EXPECT_EQ(faceBitmap->getNbReference(), 2);
@@ -108,7 +108,7 @@ TEST(Meter, ALeftClickOnlyReportsItselfAndIsTypedAsAPlainControl)
     EXPECT_EQ(rig.listener.reports[0].value, 1.0f);
     EXPECT_TRUE(rig.meter->isTypeOf("CControl"));
     EXPECT_FALSE(rig.meter->isTypeOf("CKnob"));
-    EXPECT_TRUE(guitest::hostLog().events.empty());
+    EXPECT_TRUE(guiTest::hostLog().events.empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-using guitest::Rig;
+using guiTest::Rig;
 
 class RecordingPresetListener : public CPresetSystemListener {
 public:
@@ -32,11 +32,11 @@ class BarRig : public Rig {
 public:
     BarRig()
     {
-        buttonStrip = guitest::makeStrip(12, 14, 4, 21);
-        rockerStrip = guitest::makeStrip(31, 14, 5, 33);
-        CBitmap* memory = guitest::loadSynthetic(19995, 12, 56, buttonStrip);
-        CBitmap* file = guitest::loadSynthetic(19993, 12, 56, buttonStrip);
-        CBitmap* rockerBitmap = guitest::loadSynthetic(19997, 31, 70, rockerStrip);
+        buttonStrip = guiTest::makeStrip(12, 14, 4, 21);
+        rockerStrip = guiTest::makeStrip(31, 14, 5, 33);
+        CBitmap* memory = guiTest::loadSynthetic(19995, 12, 56, buttonStrip);
+        CBitmap* file = guiTest::loadSynthetic(19993, 12, 56, buttonStrip);
+        CBitmap* rockerBitmap = guiTest::loadSynthetic(19997, 31, 70, rockerStrip);
         store = new CPSOnOffButton(CRect(302, 278, 314, 292), &presets, 52, memory);
         rocker = new CPSRockerSwitch(CRect(269, 285, 300, 299), &presets, 44, 14, rockerBitmap, CPoint(0, 0),
                                      kHorizontal, &presets);
@@ -48,16 +48,16 @@ public:
         file->forget();
         rockerBitmap->forget();
         idle();
-        guitest::hostLog().clear();
+        guiTest::hostLog().clear();
     }
-    std::vector<uint32_t> image(const CRect& area) const { return guitest::crop(screen(), area); }
+    std::vector<uint32_t> image(const CRect& area) const { return guiTest::crop(screen(), area); }
     std::vector<uint32_t> buttonImage(int k) const
     {
-        return guitest::crop(buttonStrip, 12, CRect(0, 14 * k, 12, 14 * k + 14));
+        return guiTest::crop(buttonStrip, 12, CRect(0, 14 * k, 12, 14 * k + 14));
     }
     std::vector<uint32_t> rockerImage(int k) const
     {
-        return guitest::crop(rockerStrip, 31, CRect(0, 14 * k, 31, 14 * k + 14));
+        return guiTest::crop(rockerStrip, 31, CRect(0, 14 * k, 31, 14 * k + 14));
     }
 
     RecordingPresetListener presets;
@@ -88,7 +88,7 @@ TEST(MemoryButton, ReportsAtOnceKeepsValueZeroAndShowsPressedUntilReleased)
     EXPECT_EQ(rig.presets.changed, std::vector<long>{52});
     EXPECT_FALSE(rig.store->isPressed());
     EXPECT_EQ(rig.store->getValue(), 0.0f);
-    EXPECT_TRUE(guitest::hostLog().events.empty());
+    EXPECT_TRUE(guiTest::hostLog().events.empty());
 }
 
 TEST(MemoryButton, ShowsNormalHoveredAndPressedImages)
@@ -199,7 +199,7 @@ TEST_P(FileButton, RunsItsOperationWhilePressedAndReturnsToNormalAfterRelease)
     EXPECT_EQ(valueDuring, 1.0f);
     EXPECT_EQ(button->getValue(), 0.0f);
     EXPECT_TRUE(rig.presets.changed.empty());
-    EXPECT_TRUE(guitest::hostLog().events.empty());  // no end-of-edit for a gesture never begun
+    EXPECT_TRUE(guiTest::hostLog().events.empty());  // no end-of-edit for a gesture never begun
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, FileButton,

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace guitest {
+namespace guiTest {
 
 namespace {
 
@@ -93,4 +93,4 @@ testing::AssertionResult matchesGolden(const std::string& directory, const std::
                                           "deliberate";
 }
 
-}  // namespace guitest
+}  // namespace guiTest

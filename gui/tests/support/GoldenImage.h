@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace guitest {
+namespace guiTest {
 
 // `directory` holds NAME.png; `area` is the part of `image` that is compared.
 testing::AssertionResult matchesGolden(const std::string& directory, const std::string& name, const CanvasImage& image,
                                        const CRect& area);
 
-}  // namespace guitest
+}  // namespace guiTest

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace guitest {
+namespace guiTest {
 
 HostLog& hostLog()
 {
@@ -169,4 +169,4 @@ std::vector<uint32_t> crop(const std::vector<uint32_t>& picture, int width, cons
     return out;
 }
 
-}  // namespace guitest
+}  // namespace guiTest

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace guitest {
+namespace guiTest {
 
 // What the host heard: audioMasterBeginEdit / EndEdit indices in order, idle calls.
 struct HostLog {
@@ -92,4 +92,4 @@ CBitmap* loadSynthetic(int id, int width, int height, const std::vector<uint32_t
 std::vector<uint32_t> crop(const CanvasImage& image, const CRect& area);
 std::vector<uint32_t> crop(const std::vector<uint32_t>& picture, int width, const CRect& area);
 
-}  // namespace guitest
+}  // namespace guiTest
