@@ -6,7 +6,7 @@ namespace settings {
 
 namespace {
 std::atomic<SettingsStore*> replacement{nullptr};
-}
+}  // namespace
 
 SettingsStore& settingsStore()
 {
