@@ -1,7 +1,12 @@
 # mk_add_gtest(NAME SOURCES... LIBS...): a GoogleTest program registered with CTest.
 # Natively every test case becomes a CTest test; in the Windows build the program runs
 # once under Wine (listing the cases there would start Wine once per program at build time).
+# A test program is named after its folder and subject: <module>_<subject>_tests, or
+# <module>_tests for a folder's main one (system_ for tests/, robustness_ for tests/robustness/).
 function(mk_add_gtest name)
+  if(NOT name MATCHES "^[a-z0-9]+(_[a-z0-9]+)*_tests$")
+    message(FATAL_ERROR "test program ${name}: name it <module>_<subject>_tests")
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -5,7 +5,7 @@
 #   3. libFuzzer on the same loaders (clang):     MK_LONG_LIBFUZZER_RUNS inputs (1000000), if clang is there
 #   4. damaged settings files, ASan:              MK_LONG_SETTINGS_FILES file sets (100000)
 #   5. threads test under TSan:                   MK_LONG_TSAN_REPEATS runs (200)
-#   6. editor storms under ASan:                  editor_storm_test, MK_LONG_EDITOR_REPEATS runs (20)
+#   6. editor storms under ASan:                  robustness_editor_storm_tests, MK_LONG_EDITOR_REPEATS runs (20)
 # MK_LONG_JOBS sets the worker processes (half the cores). Logs and a summary go to
 # build/robustness-long/. Exit status 0 only when every figure is clean.
 set -uo pipefail
@@ -69,7 +69,7 @@ else
 fi
 
 step "damaged settings files (ASan+LSan+UBSan), $settingsFiles file sets"
-if MK_SETTINGSFUZZ_FILES="$settingsFiles" build/asan/tests/robustness/settings_fuzz_test >"$out/settings.log" 2>&1; then
+if MK_SETTINGSFUZZ_FILES="$settingsFiles" build/asan/tests/robustness/robustness_settings_fuzz_tests >"$out/settings.log" 2>&1; then
   echo "  file sets                               $settingsFiles" | tee -a "$summary"
   echo "  broken recalls or stores, crashes       0" | tee -a "$summary"
 else
@@ -81,7 +81,7 @@ step "threads test under TSan, $tsanRepeats runs"
 failedRuns=0
 : >"$out/tsan.log"
 for ((run = 1; run <= tsanRepeats; run++)); do
-  build/tsan/tests/robustness/threads_test >>"$out/tsan.log" 2>&1 || failedRuns=$((failedRuns + 1))
+  build/tsan/tests/robustness/robustness_threads_tests >>"$out/tsan.log" 2>&1 || failedRuns=$((failedRuns + 1))
 done
 reports=$(grep -c 'WARNING: ThreadSanitizer' "$out/tsan.log" || true)
 echo "  runs                                    $tsanRepeats" | tee -a "$summary"
@@ -93,7 +93,7 @@ step "editor storms under ASan, $editorRepeats runs of 1000 open/idle/close cycl
 failedRuns=0
 : >"$out/editor.log"
 for ((run = 1; run <= editorRepeats; run++)); do
-  build/asan/tests/robustness/editor_storm_test >>"$out/editor.log" 2>&1 || failedRuns=$((failedRuns + 1))
+  build/asan/tests/robustness/robustness_editor_storm_tests >>"$out/editor.log" 2>&1 || failedRuns=$((failedRuns + 1))
 done
 echo "  cycles                                  $((editorRepeats * 1000)) open/idle/close, $((editorRepeats * 200)) call orders" | tee -a "$summary"
 echo "  failed runs (crash, sanitizer report, broken rule) $failedRuns" | tee -a "$summary"
