@@ -1,8 +1,8 @@
 // mkhost info: everything a host can ask a plug-in about itself.
 #include "host/Commands.h"
+#include "host/PluginPrograms.h"
 #include "host/ProgramOptions.h"
 #include "host/RenderSession.h"
-#include "presets/PresetFiles.h"
 
 #include <cstdio>
 
@@ -99,10 +99,6 @@ int runInfo(const std::vector<std::string>& args)
     if (path.empty())
         return commandFailed("info", "no plug-in given (see mkhost info --help)");
     finishHostOptions(options);
-    CHostBank bank;
-    std::string programName;
-    if (!resolveProgramChoice(programChoice, bank, options, programName, error))
-        return commandFailed("info", error);
 
     auto plugin = CPluginInstance::load(path, options.settings, error);
     if (!plugin)
@@ -121,14 +117,14 @@ int runInfo(const std::vector<std::string>& args)
                 effect->numOutputs, effect->numPrograms, effect->numParams, effect->initialDelay);
 
     // After creation a host opens the effect before asking anything else.
-    if (!preparePlugin(*plugin, options, error, [&](VstInt32 index, float value) {
+    openPlugin(*plugin, options);
+    if (!applyProgramChoice(*plugin, programChoice, error) ||
+        !setParameters(*plugin, options, error, [&](VstInt32 index, float value) {
             std::printf("set param %d (%s) to %.6g: display \"%s\" label \"%s\"\n", index,
                         plugin->parameterName(index).c_str(), value, plugin->parameterDisplay(index).c_str(),
                         plugin->parameterLabel(index).c_str());
         }))
         return commandFailed("info", error);
-    if (programChoice.applies())
-        applyProgramName(*plugin, programName);
 
     std::printf("effect name: \"%s\"\n", plugin->dispatchText(effGetEffectName).c_str());
     std::printf("vendor: \"%s\"\n", plugin->dispatchText(effGetVendorString).c_str());
@@ -150,8 +146,8 @@ int runInfo(const std::vector<std::string>& args)
     for (VstInt32 index = 0; index < effect->numParams; ++index)
         printParameter(*plugin, index);
     if (programChoice.listPrograms)
-        for (int j = 0; j < kNumPrograms; ++j)
-            std::printf("bank program %2d: \"%s\"\n", j, bank.name(j).c_str());
+        for (VstInt32 j = 0; j < effect->numPrograms; ++j)
+            std::printf("program name %2d: \"%s\"\n", j, programName(*plugin, j).c_str());
     plugin->close();
     return 0;
 }
@@ -161,7 +157,7 @@ int runInfo(const std::vector<std::string>& args)
 const CCommand kInfoCommand = {
     "info",
     "identity, pins, canDo answers and parameters of a plug-in",
-    "usage: mkhost info PLUGIN [--programs] [--program N] [--bank F] [--preset F] [--param I=V ...]\n"
+    "usage: mkhost info PLUGIN [--programs] [--fxb F] [--program N] [--fxp F] [--param I=V ...]\n"
     "       [host options]\n"
     "\n"
     "Loads PLUGIN, opens it and prints its identity (magic, unique ID, version, flags,\n"
@@ -169,7 +165,7 @@ const CCommand kInfoCommand = {
     "answers and every parameter's name, label, display text and value. Each --param\n"
     "(index or name = normalised value) is applied in order and its display text printed.\n"
     "\n"
-    "  --programs             list the 33 programs of the bank (factory, or --bank)\n" MK_PROGRAM_OPTIONS_HELP,
+    "  --programs             list the names of the plug-in's programs\n" MK_PROGRAM_OPTIONS_HELP MK_PROGRAM_FILES_HELP,
     true,
     runInfo,
 };

@@ -72,22 +72,17 @@ int runRender(const std::vector<std::string>& args)
         std::fprintf(stderr, "note: %s is at %g Hz, processed as %g Hz (no resampling)\n", positional[1].c_str(),
                      file.sampleRate, options.settings.sampleRate);
     finishHostOptions(options);
-    CHostBank bank;
-    std::string programName;
-    if (!resolveProgramChoice(programChoice, bank, options, programName, error))
-        return commandFailed("render", error);
 
     auto plugin = CPluginInstance::load(positional[0], options.settings, error);
     if (!plugin)
         return commandFailed("render", error);
-    if (!preparePlugin(*plugin, options, error))
+    openPlugin(*plugin, options);
+    if (!applyProgramChoice(*plugin, programChoice, error) || !setParameters(*plugin, options, error))
         return commandFailed("render", error);
-    if (programChoice.applies())
-        applyProgramName(*plugin, programName);
     CAudioData input = pluginInput(*plugin, options, file), output;
     if (!renderAudio(*plugin, options, input, output, error))
         return commandFailed("render", error);
-    if (!saveProgramFiles(*plugin, programChoice, bank, error))
+    if (!saveProgramFiles(*plugin, programChoice, error))
         return commandFailed("render", error);
     plugin->close();
     output.sampleRate = file.sampleRate;
@@ -124,7 +119,8 @@ const CCommand kRenderCommand = {
     "                         difference (gain change, dB) per window, measured by the host\n"
     "  --meter-window MS      window of --meter-csv (default 10 ms)\n"
     "\n"
-    "programs (the chosen program's values are set before any --param):\n" MK_PROGRAM_OPTIONS_HELP MK_SAVE_OPTIONS_HELP,
+    "programs (applied after the plug-in is opened and before any --param):\n" MK_PROGRAM_OPTIONS_HELP
+        MK_SAVE_OPTIONS_HELP MK_PROGRAM_FILES_HELP,
     true,
     runRender,
 };

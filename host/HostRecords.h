@@ -1,5 +1,6 @@
 // Records and constants of the 2.4 interface that only a host needs: the transport record
-// handed out for audioMasterGetTime, process precision and level, speaker arrangement types.
+// handed out for audioMasterGetTime, process precision and level, speaker arrangement types,
+// and what a host tells a plug-in before it hands over a program or bank chunk.
 #pragma once
 
 #include "vst/aeffect.h"
@@ -36,3 +37,13 @@ enum VstProcessPrecision : VstInt32 { kVstProcessPrecision32 = 0, kVstProcessPre
 enum VstProcessLevel : VstInt32 { kVstProcessLevelUser = 1, kVstProcessLevelRealtime = 2 };
 enum VstSpeakerArrangementType : VstInt32 { kSpeakerArrMono = 0, kSpeakerArrStereo = 1 };
 enum VstSpeakerType : VstInt32 { kSpeakerM = 0, kSpeakerL = 1, kSpeakerR = 2 };
+
+// Sent with effBeginLoadProgram and effBeginLoadBank; the plug-in answers -1 to refuse.
+struct VstPatchChunkInfo {
+    VstInt32 version;  // 1
+    VstInt32 pluginUniqueID;
+    VstInt32 pluginVersion;
+    VstInt32 numElements;  // parameters of a program, programs of a bank
+    char future[48];
+};
+static_assert(sizeof(VstPatchChunkInfo) == 64, "VstPatchChunkInfo layout");

@@ -1,31 +1,46 @@
 #include "host/ProgramOptions.h"
 
-#include "platform/FileDialogs.h"
-#include "presets/FactoryPresets.h"
-#include "presets/PresetFiles.h"
+#include "host/FxFiles.h"
+#include "host/HostFiles.h"
+#include "host/HostOptions.h"
+#include "host/PluginPrograms.h"
 
-CHostBank::CHostBank() : programs(new CProgram[kNumPrograms])
+#include <cstdio>
+
+namespace {
+
+// Options of earlier versions that read the plug-in's own files in the host.
+constexpr const char* kRetiredOptions[] = {"--preset", "--bank", "--save-preset", "--save-bank"};
+
+template <typename File, typename Decode>
+bool readFxFile(const std::string& path, File& file, Decode decode, std::string& error)
 {
-    for (int j = 0; j < kNumPrograms; ++j)
-        applyFactoryPreset(programs[j], j);
+    std::vector<uint8_t> bytes;
+    if (!readRegularFile(path, fx::kLargestFile, bytes, error))
+        return false;
+    if (decode(bytes.data(), bytes.size(), file, error))
+        return true;
+    error = path + ": " + error;
+    return false;
 }
 
-std::string CHostBank::name(int index)
-{
-    char text[kProgramNameLength + 1];
-    programs[index].getName(text);
-    return text;
-}
+}  // namespace
 
 int parseProgramOption(const std::vector<std::string>& args, size_t& i, CProgramChoice& choice, bool withSave,
                        std::string& error)
 {
     const std::string& option = args[i];
-    std::string* file = option == "--preset"                    ? &choice.presetFile
-                        : option == "--bank"                    ? &choice.bankFile
-                        : withSave && option == "--save-preset" ? &choice.savePresetFile
-                        : withSave && option == "--save-bank"   ? &choice.saveBankFile
-                                                                : nullptr;
+    for (const char* retired : kRetiredOptions)
+        if (option == retired) {
+            error = option + " is gone: the host loads and saves VST 2 program and bank files (--fxp, --fxb, " +
+                    "--save-fxp, --save-fxb); convert ZRK mossKeel's .zrk and .zrb files with mkpreset";
+            return -1;
+        }
+    std::string* file = option == "--fxp"                    ? &choice.programFile
+                        : option == "--fxb"                  ? &choice.bankFile
+                        : withSave && option == "--save-fxp" ? &choice.saveProgramFile
+                        : withSave && option == "--save-fxb" ? &choice.saveBankFile
+                                                             : nullptr;
     if (!file && option != "--program")
         return 0;
     if (i + 1 >= args.size()) {
@@ -38,96 +53,50 @@ int parseProgramOption(const std::vector<std::string>& args, size_t& i, CProgram
         return 1;
     }
     long long number = -1;
-    if (!parseInteger(value, number) || number < 0 || number >= kNumPrograms) {
-        error = "bad value for --program: '" + value + "' (0 to 32)";
+    if (!parseInteger(value, number) || number < 0 || number > 0x7fffffff) {
+        error = "bad value for --program: '" + value + "' (a program number from 0)";
         return -1;
     }
     choice.program = static_cast<int>(number);
     return 1;
 }
 
-namespace {
-
-bool readWhole(const std::string& path, std::vector<uint8_t>& head, size_t& size, std::string& error)
+bool applyProgramChoice(CPluginInstance& plugin, const CProgramChoice& choice, std::string& error)
 {
-    uint64_t fileSize = 0;
-    if (!platform::readFileHead(path.c_str(), kLongestFileNeeded, head, fileSize)) {
-        error = "cannot read '" + path + "'";
-        return false;
-    }
-    size = static_cast<size_t>(fileSize);
-    return true;
-}
-
-}  // namespace
-
-bool resolveProgramChoice(const CProgramChoice& choice, CHostBank& bank, CHostOptions& options, std::string& name,
-                          std::string& error)
-{
-    std::vector<uint8_t> head;
-    size_t size = 0;
     if (!choice.bankFile.empty()) {
-        DecodedBank decoded;
-        if (!readWhole(choice.bankFile, head, size, error))
+        fx::CBankFile bank;
+        std::string note;
+        if (!readFxFile(choice.bankFile, bank, fx::decodeBank, error))
             return false;
-        const FileCheck check = decodeBank(head.data(), head.size(), size, decoded);
-        if (check != FileCheck::ok) {
-            error = choice.bankFile + ": " + fileCheckMessage(check);
-            return false;
-        }
-        for (int j = 0; j < decoded.recordCount; ++j)
-            storeRecord(decoded.records[j], bank[j]);
+        if (!loadBankFile(plugin, bank, note, error))
+            return error = choice.bankFile + ": " + error, false;
+        if (!note.empty())
+            std::fprintf(stderr, "note: %s: %s\n", choice.bankFile.c_str(), note.c_str());
     }
-    const int target = choice.program >= 0 ? choice.program : 0;
-    if (!choice.presetFile.empty()) {
-        DecodedPreset decoded;
-        if (!readWhole(choice.presetFile, head, size, error))
+    if (choice.program >= 0 && !selectProgram(plugin, choice.program, error))
+        return false;
+    if (!choice.programFile.empty()) {
+        fx::CProgramFile program;
+        if (!readFxFile(choice.programFile, program, fx::decodeProgram, error))
             return false;
-        const FileCheck check = decodePreset(head.data(), head.size(), size, decoded);
-        if (check != FileCheck::ok) {
-            error = choice.presetFile + ": " + fileCheckMessage(check);
-            return false;
-        }
-        storeRecord(decoded.record, bank[target]);
+        if (!loadProgramFile(plugin, program, error))
+            return error = choice.programFile + ": " + error, false;
     }
-    if (!choice.applies())
-        return true;
-    std::vector<CParamAssignment> values;
-    for (VstInt32 p = 0; p < kProgramValueCount; ++p) {
-        CParamAssignment assignment;
-        assignment.index = p;
-        assignment.value = bank[target].getValue(p);
-        values.push_back(assignment);
-    }
-    // Explicit --param settings still win: they come after the program's values.
-    options.params.insert(options.params.begin(), values.begin(), values.end());
-    name = bank.name(target);
     return true;
 }
 
-void applyProgramName(CPluginInstance& plugin, const std::string& name)
+bool saveProgramFiles(CPluginInstance& plugin, const CProgramChoice& choice, std::string& error)
 {
-    char text[kVstMaxProgNameLen + 1] = {};
-    name.copy(text, kProgramNameLength);
-    plugin.dispatch(effSetProgramName, 0, 0, text);
-}
-
-bool saveProgramFiles(CPluginInstance& plugin, const CProgramChoice& choice, CHostBank& bank, std::string& error)
-{
-    if (choice.savePresetFile.empty() && choice.saveBankFile.empty())
-        return true;
-    CProgram current;
-    current.setName(plugin.dispatchText(effGetProgramName).c_str());
-    for (VstInt32 p = 0; p < kProgramValueCount; ++p)
-        current.setValue(p, plugin.getParameter(p));
-    const auto save = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
-        if (platform::writeFileAtomically(path.c_str(), bytes.data(), bytes.size()))
-            return true;
-        error = "cannot save '" + path + "'";
-        return false;
-    };
-    if (!choice.savePresetFile.empty() && !save(choice.savePresetFile, encodePreset(current)))
-        return false;
-    bank[0] = current;
-    return choice.saveBankFile.empty() || save(choice.saveBankFile, encodeBank(bank.data()));
+    if (!choice.saveProgramFile.empty()) {
+        fx::CProgramFile program;
+        if (!saveProgramFile(plugin, program, error) ||
+            !writeWholeFile(choice.saveProgramFile, fx::encodeProgram(program), error))
+            return false;
+    }
+    if (!choice.saveBankFile.empty()) {
+        fx::CBankFile bank;
+        if (!saveBankFile(plugin, bank, error) || !writeWholeFile(choice.saveBankFile, fx::encodeBank(bank), error))
+            return false;
+    }
+    return true;
 }

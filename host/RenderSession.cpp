@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-bool preparePlugin(CPluginInstance& plugin, const CHostOptions& options, std::string& error,
-                   const CParamObserver& observer)
+void openPlugin(CPluginInstance& plugin, const CHostOptions& options)
 {
     plugin.open();
     plugin.setup();
@@ -14,6 +13,11 @@ bool preparePlugin(CPluginInstance& plugin, const CHostOptions& options, std::st
     if (options.speakerInputs > 0 && !plugin.setSpeakerArrangement(options.speakerInputs, options.speakerOutputs))
         std::fprintf(stderr, "note: the plug-in refused the speaker arrangement %d:%d\n", options.speakerInputs,
                      options.speakerOutputs);
+}
+
+bool setParameters(CPluginInstance& plugin, const CHostOptions& options, std::string& error,
+                   const CParamObserver& observer)
+{
     for (const CParamAssignment& assignment : options.params) {
         VstInt32 index;
         if (!applyParam(plugin, assignment, index, error))
@@ -22,6 +26,13 @@ bool preparePlugin(CPluginInstance& plugin, const CHostOptions& options, std::st
             observer(index, assignment.value);
     }
     return true;
+}
+
+bool preparePlugin(CPluginInstance& plugin, const CHostOptions& options, std::string& error,
+                   const CParamObserver& observer)
+{
+    openPlugin(plugin, options);
+    return setParameters(plugin, options, error, observer);
 }
 
 CAudioData pluginInput(const CPluginInstance& plugin, const CHostOptions& options, const CAudioData& file)

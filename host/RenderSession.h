@@ -10,8 +10,12 @@
 // Called after each parameter is set (index resolved).
 using CParamObserver = std::function<void(VstInt32 index, float value)>;
 
-// effOpen, sample rate and block size, precision, speaker arrangement and the options'
-// parameters, in that order. False with error when a parameter cannot be set.
+// effOpen, sample rate and block size, precision and speaker arrangement.
+void openPlugin(CPluginInstance& plugin, const CHostOptions& options);
+// The options' parameters, in order. False with error when a parameter cannot be set.
+bool setParameters(CPluginInstance& plugin, const CHostOptions& options, std::string& error,
+                   const CParamObserver& observer = nullptr);
+// Both of these.
 bool preparePlugin(CPluginInstance& plugin, const CHostOptions& options, std::string& error,
                    const CParamObserver& observer = nullptr);
 
