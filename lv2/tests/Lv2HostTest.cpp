@@ -221,7 +221,12 @@ TEST_F(Lv2HostTest, AFactoryPresetAppliedByTheHostGivesTheProgramsSamples)
         const std::string name = kFactoryPresets[program].name;
         SCOPED_TRACE(name);
         const std::string tag = "program-" + std::to_string(program);
-        const std::string expected = renderVst(tag, 2, 2, " --program " + std::to_string(program));
+        // The VST 2 side: the factory program as a program file, loaded by our host.
+        const std::string programFile = kScratch + "/" + tag + ".fxp";
+        const CommandResult converted = run(std::string(MK_PRESET_TOOL_PATH) + " --factory --program " +
+                                            std::to_string(program) + " " + programFile);
+        ASSERT_EQ(converted.status, 0) << converted.output;
+        const std::string expected = renderVst(tag, 2, 2, " --fxp " + programFile);
         const std::string actual = kScratch + "/" + tag + "-lv2file.wav";
         const CommandResult f = run("lv2file --ignore-clipping -i " + input(2) + " -o " + actual + " -P " +
                                     quoted(name) + " " + quoted(lv2port::kBundleUri));
