@@ -2,6 +2,11 @@
 // table for the main area and one for the preset bar along the bottom edge. open() walks
 // them in order (that is also the order in which the views are stacked), and valueChanged
 // dispatches on the tags named here.
+//
+// The artwork is drawn from this file: resources/art/layout.py reads the control rows (their
+// first five fields), the meter geometry, the about screen's version box, the bar sizes and
+// the name field colour, so the pictures follow what the editor places. Keep those rows and
+// constants in the form shown (one per line, plain numbers) so that it can read them.
 #pragma once
 
 #include "editor/ControlMapping.h"

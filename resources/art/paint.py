@@ -20,7 +20,6 @@ LEGEND = (0.925, 0.900, 0.800)
 LEGEND_DIM = (0.780, 0.770, 0.680)
 BRASS = (0.800, 0.650, 0.360)
 KEEL = (0.105, 0.098, 0.086)
-NAME_FIELD_COLOUR = (207 / 255, 222 / 255, 235 / 255)
 LIGHT_ANGLE = math.radians(-135.0)  # direction towards the light, screen angle (y down)
 
 

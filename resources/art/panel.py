@@ -6,11 +6,11 @@ import math
 import cairo
 
 from layout import (
-    BAR_TOP, BUTTON_ORIGIN, KNOB_ORIGIN, METER_FACE_ORIGIN, NAME_FIELD, NEEDLE_PIVOT, PROGRAM_MENU,
+    BAR_TOP, BUTTON_ORIGIN, KNOB_ORIGIN, METER_FACE_ORIGIN, NAME_FIELD, NAME_FIELD_COLOUR, NEEDLE_PIVOT, PROGRAM_MENU,
     ROCKER_ORIGIN, SWITCH_LEVER_TILT, SWITCH_ORIGIN, pointer_angle, switch_pivot,
 )
 from paint import (
-    BRASS, KEEL, LEGEND, LEGEND_DIM, Lcg, MOSS_BOTTOM, MOSS_TOP, NAME_FIELD_COLOUR, NARROW_BOLD,
+    BRASS, KEEL, LEGEND, LEGEND_DIM, Lcg, MOSS_BOTTOM, MOSS_TOP, NARROW_BOLD,
     SANS_BOLD, TITLE, TITLE_BOOK, bevel_ring, brushed_grain, conic_fill, fill_text, lit, metal,
     polar, printed_text, rounded_rect, soft_shadow,
 )

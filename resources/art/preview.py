@@ -24,7 +24,7 @@ def draw_needle(ctx, reading):
     ctx.save()
     ctx.rectangle(fx, fy, 100, 43)
     ctx.clip()
-    for r in (3.0, layout.NEEDLE_OUTER_RADIUS):
+    for r in (layout.NEEDLE_INNER_RADIUS, layout.NEEDLE_OUTER_RADIUS):
         ctx.line_to(px + 0.5 + r * math.cos(a), py + 0.5 - r * math.sin(a))
     ctx.set_source_rgb(170 / 255, 165 / 255, 160 / 255)
     ctx.set_line_width(2)

@@ -9,7 +9,11 @@
 #include "editor/EditorLayout.h"
 #include "resources/ResourceTable.h"
 
+#include <stdexcept>
+
 namespace {
+
+using namespace editorLayout;
 
 const ArtworkPlacement* placementOf(int id)
 {
@@ -80,7 +84,6 @@ TEST_F(ArtworkJoin, KnobAndSwitchImagesMeetTheBackgroundAtTheirEdges)
 // The editor shows every control picture exactly where the artwork was drawn to sit.
 TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn)
 {
-    using namespace editorLayout;
     for (const MainControl& c : kMainControls) {
         if (c.kind == MainKind::about)
             continue;  // a click area; its picture covers the window from (0, 0)
@@ -99,6 +102,59 @@ TEST_F(ArtworkJoin, EditorPlacesEveryControlPictureWhereItWasDrawn)
         const Box r = barRect(c, background.height);
         EXPECT_EQ(p->left, r.left) << c.bitmapId;
         EXPECT_EQ(p->top, r.top) << c.bitmapId;
+    }
+}
+
+const BarControl& barControl(BarKind kind)
+{
+    for (const BarControl& c : kBarControls)
+        if (c.kind == kind)
+            return c;
+    throw std::logic_error("no such preset-bar control");
+}
+
+void expectSameBox(const ArtworkBox& drawn, const Box& placed, const char* what)
+{
+    EXPECT_EQ(drawn.left, placed.left) << what;
+    EXPECT_EQ(drawn.top, placed.top) << what;
+    EXPECT_EQ(drawn.right, placed.right) << what;
+    EXPECT_EQ(drawn.bottom, placed.bottom) << what;
+}
+
+// The meter's printed scale is centred where the editor turns its needle, and the name
+// field, the program menu and the about screen's version text sit on what was drawn for them.
+TEST_F(ArtworkJoin, PrintedGeometryIsTheEditorsOwn)
+{
+    EXPECT_EQ(kArtworkGeometry.needlePivotX, kNeedlePivotX);
+    EXPECT_EQ(kArtworkGeometry.needlePivotY, kNeedlePivotY);
+    EXPECT_EQ(kArtworkGeometry.needleInnerRadius, kNeedleInnerRadius);
+    EXPECT_EQ(kArtworkGeometry.needleOuterRadius, kNeedleOuterRadius);
+    expectSameBox(kArtworkGeometry.nameField, barRect(barControl(BarKind::nameField), background.height), "name field");
+    expectSameBox(kArtworkGeometry.programMenu, barRect(barControl(BarKind::programMenu), background.height),
+                  "program menu");
+    expectSameBox(kArtworkGeometry.aboutVersion, kAboutVersionBox, "about version text");
+    EXPECT_EQ(kArtworkGeometry.nameFieldColour[0], kNameFieldColour.red);
+    EXPECT_EQ(kArtworkGeometry.nameFieldColour[1], kNameFieldColour.green);
+    EXPECT_EQ(kArtworkGeometry.nameFieldColour[2], kNameFieldColour.blue);
+    EXPECT_EQ(kArtworkGeometry.presetBarTop, background.height - kPresetBarHeight);
+}
+
+// The text field fills its box with the name field colour; the background under it (which
+// shows while no field is open) has that colour too, inside the shadow along its top and
+// left edges, and the recess around it does not.
+TEST_F(ArtworkJoin, BackgroundUnderTheNameFieldIsTheFieldsColour)
+{
+    const Box r = barRect(barControl(BarKind::nameField), background.height);
+    const uint32_t colour =
+        uint32_t(kNameFieldColour.red) << 16 | uint32_t(kNameFieldColour.green) << 8 | uint32_t(kNameFieldColour.blue);
+    int mismatches = 0;
+    for (int y = r.top + 2; y < r.bottom; ++y)
+        for (int x = r.left + 2; x < r.right; ++x)
+            mismatches += background.at(x, y) != colour;
+    EXPECT_EQ(mismatches, 0);
+    for (int y = r.top; y < r.bottom; ++y) {
+        EXPECT_NE(background.at(r.left - 1, y), colour) << y;
+        EXPECT_NE(background.at(r.right, y), colour) << y;
     }
 }
 
