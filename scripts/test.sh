@@ -8,8 +8,8 @@ bash scripts/check-format.sh
 bash scripts/build.sh -DMK_WERROR=ON
 jobs=$(nproc)
 export MK_WINEPREFIX="$PWD/build/wineprefix"
-ctest --test-dir build/native --output-on-failure -j "$jobs"
-ctest --test-dir build/win --output-on-failure -j "$jobs"
+ctest --preset native -j "$jobs"
+ctest --preset win -j "$jobs"
 
 # Sanitizer runs (presets in CMakePresets.json carry the sanitizer options).
 for preset in asan tsan; do
