@@ -5,6 +5,7 @@
 #include "gui/CControl.h"
 
 #include <algorithm>
+#include <atomic>
 
 CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* editor)
     : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(systemWindow), editor(editor),
@@ -185,12 +186,25 @@ void CFrame::updateNow()
         window->updateNow();
 }
 
+namespace {
+// The toolkit's first reading of the system's count, plus 2^32 once taken. (Not a
+// function-local static: that is guarded by the C++ runtime's thread support, which
+// allocates on first use and is never given back when the DLL is unloaded.)
+std::atomic<uint64_t> firstTickReading{0};
+}  // namespace
+
 long CFrame::getTicks() const
 {
     // Counted from the toolkit's first reading (plus one, so never 0 or negative): the
     // system's count passes 2^31 after 24.8 days of uptime, and controls keep tick
     // counts in 32-bit signed integers that must stay positive.
-    static const uint32_t start = guiPlatform::tickCount();
+    uint64_t first = firstTickReading.load(std::memory_order_relaxed);
+    if (first == 0) {
+        const uint64_t taken = (uint64_t(1) << 32) | guiPlatform::tickCount();
+        if (firstTickReading.compare_exchange_strong(first, taken, std::memory_order_relaxed))
+            first = taken;
+    }
+    const uint32_t start = static_cast<uint32_t>(first);
     return static_cast<long>(static_cast<int32_t>((guiPlatform::tickCount() - start) & 0x7fffffffu) + 1);
 }
 

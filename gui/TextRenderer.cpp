@@ -12,23 +12,26 @@
 #pragma GCC diagnostic pop
 
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 extern const unsigned char mkEmbeddedSansFont[];
 
 namespace {
 
-const stbtt_fontinfo* sansFont()
-{
-    static stbtt_fontinfo info;
-    static bool valid = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
+// Read once when the library starts (one thread, before any call): a function-local static or
+// std::call_once would take the C++ runtime's thread support, which allocates on first use
+// and is never given back when the DLL is unloaded.
+struct SansFont {
+    SansFont()
+    {
         valid = stbtt_InitFont(&info, mkEmbeddedSansFont, stbtt_GetFontOffsetForIndex(mkEmbeddedSansFont, 0)) != 0;
-    });
-    return valid ? &info : nullptr;
-}
+    }
+    stbtt_fontinfo info{};
+    bool valid = false;
+};
+const SansFont embeddedSans;
+
+const stbtt_fontinfo* sansFont() { return embeddedSans.valid ? &embeddedSans.info : nullptr; }
 
 float scaleFor(const stbtt_fontinfo* font, int pixelHeight)
 {

@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <malloc.h>
 #endif
 
 #include <cstdio>
@@ -333,6 +335,65 @@ TEST_F(EffectTest, StringGettersWriteNothingPastTheDocumentedBufferSize)
     EXPECT_EQ(guarded(effGetEffectName, 0, kVstMaxEffectNameLen, "effect name"), "ZRK mossKeel");
     EXPECT_EQ(guarded(effGetProductString, 0, kVstMaxProductStrLen, "product"), "ZRK mossKeel - opto compressor");
     guarded(effGetVendorString, 0, kVstMaxVendorStrLen, "vendor");
+}
+
+namespace {
+
+// Bytes the process holds on its heaps: under Windows every busy block of every process heap
+// (the C runtime's malloc among them), natively what the allocator has handed out.
+long long heapBytesInUse()
+{
+#ifdef _WIN32
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    long long total = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap))
+            continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                total += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return total;
+#else
+    return static_cast<long long>(mallinfo2().uordblks);
+#endif
+}
+
+}  // namespace
+
+// Hosts load and unload a plug-in on every scan: a cycle of loading, creating, closing and
+// unloading must give back everything it took.
+TEST(PluginUnload, LoadCreateCloseUnloadKeepsNoHeap)
+{
+    auto cycle = [] {
+        std::string error;
+        auto library = CPluginLibrary::open(MK_PLUGIN_PATH, error);
+        ASSERT_TRUE(library) << error;
+        auto entry = reinterpret_cast<EntryProc>(library->findSymbol("VSTPluginMain"));
+        ASSERT_TRUE(entry);
+        // A host that keeps no record, so that all the heap the cycles keep is the plug-in's.
+        auto host = [](AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) -> VstIntPtr {
+            return opcode == audioMasterVersion ? 2400 : 0;
+        };
+        AEffect* effect = entry(host);
+        ASSERT_TRUE(effect);
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    };
+    // The first cycles fill the loader's and the settings store's caches for good.
+    for (int i = 0; i < 5; ++i)
+        cycle();
+    constexpr int kCycles = 200;
+    const long long before = heapBytesInUse();
+    for (int i = 0; i < kCycles; ++i)
+        cycle();
+    const long long kept = heapBytesInUse() - before;
+    std::printf("heap kept over %d load/create/close/unload cycles: %lld bytes (%.1f per cycle)\n", kCycles, kept,
+                static_cast<double>(kept) / kCycles);
+    EXPECT_LT(kept, 1024LL * kCycles);
 }
 
 #ifdef _WIN32

@@ -81,12 +81,13 @@ public:
     }
 };
 
+// At namespace scope, constant-initialised: a function-local static would be guarded by the
+// C++ runtime's thread support, which allocates on first use and is never given back when
+// the DLL is unloaded.
+RegistrySettingsStore registryStore;
+
 }  // namespace
 
-SettingsStore& platformSettingsStore()
-{
-    static RegistrySettingsStore store;
-    return store;
-}
+SettingsStore& platformSettingsStore() { return registryStore; }
 
 }  // namespace settings
