@@ -30,7 +30,10 @@ void CFrame::close()
     removeAll(true);
     if (modal)
         modal->forget();  // the modal role's reference, which the view never got back
-    window.reset();
+    // Closed from inside the window's own event handling (a mouse loop that gave the host
+    // its idle call): the window goes once that handling has returned.
+    if (pumpDepth == 0)
+        window.reset();
     editor = nullptr;
 }
 
@@ -115,7 +118,7 @@ void CFrame::setFocusView(CView* view)
 
 void CFrame::idle()
 {
-    if (closed || drawing)
+    if (closed || drawing || !pumpWindowEvents())
         return;
     drawing = true;
     if (frameDirty.exchange(false, std::memory_order_relaxed))
@@ -123,6 +126,23 @@ void CFrame::idle()
     else
         redrawDirtyViews();
     drawing = false;
+    if (window)
+        window->present();
+}
+
+bool CFrame::pumpWindowEvents()
+{
+    if (!window)
+        return !closed;
+    remember();
+    ++pumpDepth;
+    window->pumpEvents();
+    --pumpDepth;
+    const bool open = !closed;
+    if (!open && pumpDepth == 0)
+        window.reset();
+    forget();  // the last reference when the editor let go of a frame closed meanwhile
+    return open;
 }
 
 void CFrame::redrawDirtyViews()
@@ -314,6 +334,14 @@ void CFrame::endMouseLoop()
 {
     if (mouseLoops > 0)
         --mouseLoops;
+}
+
+void CFrame::windowFocusLost()
+{
+    // A text field that the toolkit draws commits when the keyboard goes elsewhere, as
+    // the system's field does.
+    if (focusView && focusView->isTypeOf("CTextEdit"))
+        setFocusView(nullptr);
 }
 
 void CFrame::windowPaint()

@@ -42,7 +42,9 @@ public:
     void setFocusView(CView* view);
     CView* getFocusView() const { return focusView; }
 
-    // Redraws the dirty views, or everything when the frame is dirty, and shows the result.
+    // Takes the window's pending events (where the plug-in does so, see
+    // guiPlatform::Window::pumpEvents), redraws the dirty views, or everything when the
+    // frame is dirty, and shows the result.
     void idle();
     // true: everything is redrawn at the next idle. Safe from any thread.
     void setDirty(bool state = true) override { frameDirty.store(state, std::memory_order_relaxed); }
@@ -91,7 +93,10 @@ private:
     void windowMouseDown(int x, int y, int flags) override;
     bool windowWheel(int x, int y, float notches, int flags) override;
     bool windowKeyDown(const guiPlatform::KeyPress& key) override;
+    void windowFocusLost() override;
     void redrawDirtyViews();
+    // False when the frame was closed while its events were handled.
+    bool pumpWindowEvents();
 
     void* systemWindow;
     AEffGUIEditor* editor;
@@ -104,4 +109,5 @@ private:
     bool closed = false;
     bool drawing = false;
     int mouseLoops = 0;
+    int pumpDepth = 0;
 };

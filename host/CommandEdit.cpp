@@ -296,6 +296,12 @@ public:
     {
         if (!isOpen)
             return;
+        if (options.countObjects) {
+            // What the open editor holds, to compare across openings.
+            const CEditWindow::CResourceCount count = window.countResources();
+            say("gui-objects-open %d %ld %ld %ld %lld", openings, count.gdiObjects, count.userObjects,
+                count.childWindows, count.privateKiB);
+        }
         plugin.dispatch(effEditClose);
         isOpen = false;
         say("closed %d", openings);

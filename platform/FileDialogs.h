@@ -1,6 +1,6 @@
 // File dialogs, error message boxes and whole-file access for the preset system.
 // Win32: the common dialogs and MessageBoxA. Native build: a headless implementation
-// (no dialog is shown; tests script the answers, see platform/posix/HeadlessFileDialogs.h).
+// (no dialog is shown; tests script the answers, see platform/headless/HeadlessFileDialogs.h).
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,17 @@ bool showFileDialog(FileDialogRequest& request);
 // by the top-level window of `owner` (the editor's window, or null for none), so that it
 // opens over the host's window and the host cannot hide it.
 void showErrorMessage(void* owner, const char* text);
+
+// Where the system has no dialog of its own to offer (X11 without zenity or kdialog, and
+// message boxes there), the GUI toolkit draws them; it registers its drawing here.
+struct DrawnDialogs {
+    // A modal "Error..." box with an OK button over the owner window (or the screen).
+    void (*errorMessage)(const char* text, void* owner) = nullptr;
+    // A modal file chooser, answering as showFileDialog does.
+    bool (*fileDialog)(FileDialogRequest& request) = nullptr;
+};
+void setDrawnDialogs(const DrawnDialogs& dialogs);
+const DrawnDialogs& drawnDialogs();
 
 // Reads at most `maxBytes` leading bytes of the file at the full `path` into `head`,
 // and its true length into `fileSize`. False when the file cannot be opened or read.

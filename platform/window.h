@@ -2,7 +2,7 @@
 // toolkit's picture and reports input, the mouse and keyboard state for modal mouse loops,
 // time, the native text field and pop-up menu, and the library's bitmap resources.
 // platform/win32/Window.cpp implements it with Win32; platform/posix/Window.cpp is a
-// headless implementation that tests script (platform/posix/HeadlessWindow.h).
+// headless implementation that tests script (platform/headless/HeadlessWindow.h).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +44,8 @@ public:
     virtual bool windowWheel(int x, int y, float notches, int flags) = 0;
     // A key went down while the window had the keyboard; true when it was used.
     virtual bool windowKeyDown(const KeyPress& key) = 0;
+    // The window lost the keyboard to another window.
+    virtual void windowFocusLost() { }
 };
 
 struct TextEditRequest {
@@ -61,6 +63,38 @@ struct MenuItem {
     bool checked = false;
 };
 
+// Input to a popup (see Popup), in the popup's coordinates.
+struct PopupEvent {
+    enum Kind { none, buttonDown, buttonUp, motion, wheel, keyDown, focusLost, closeRequest } kind = none;
+    int x = 0, y = 0;
+    int flags = 0;  // InputFlag buttons and modifiers
+    float notches = 0.0f;
+    KeyPress key;
+};
+
+enum class PopupKind {
+    menu,  // above everything, holds mouse and keyboard until it closes
+    dialog,  // a titled window that belongs to the owner's top-level window
+};
+
+struct PopupRequest {
+    PopupKind kind = PopupKind::menu;
+    int x = 0, y = 0, width = 0, height = 0;  // screen position and size
+    std::string title;
+};
+
+// A window of the toolkit's own for what it draws where the system has no control of its
+// own to offer: pop-up menus, message boxes, file choosers. Its owner runs the modal loop.
+class Popup {
+public:
+    virtual ~Popup() = default;
+    // The picture to show (rows of 0x00RRGGBB, kept alive by the caller), shown at once.
+    virtual void show(const uint32_t* pixels, int width, int height, int stride) = 0;
+    // Waits up to `waitMs` milliseconds for input to this popup; false when none came. The
+    // toolkit's other windows keep being shown meanwhile.
+    virtual bool nextEvent(PopupEvent& event, int waitMs) = 0;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -71,6 +105,15 @@ public:
     virtual void invalidate(int left, int top, int right, int bottom) = 0;
     // Shows a pending repaint now instead of waiting for the message loop.
     virtual void updateNow() = 0;
+    // Where the plug-in itself takes the window's events (X11, at each idle and each turn
+    // of a modal mouse loop): handles the pending ones now. Win32 has the host's loop.
+    virtual void pumpEvents() { }
+    // Puts the invalidated areas on the screen now (X11, after each idle); Win32 paints
+    // when the system asks.
+    virtual void present() { }
+    // Whether beginTextEdit and popupMenu are the system's (Win32, and the headless
+    // script); false where the toolkit draws its own text field and menu (X11).
+    virtual bool hasSystemControls() const { return true; }
     // Top-left corner of the window on the screen.
     virtual void screenOrigin(int& x, int& y) = 0;
     // Starts editing text in a native field; `done` runs once, with the text when the user
@@ -86,6 +129,14 @@ public:
 
 // A child window in `parent` (the host's window), or null when it cannot be made.
 std::unique_ptr<Window> createWindow(void* parent, int width, int height, WindowHandler* handler);
+
+// A popup window of the toolkit's own (see Popup); `owner` is a native window handle
+// (or null). Null where the system offers none.
+std::unique_ptr<Popup> createPopup(void* owner, const PopupRequest& request);
+// Screen rectangle of a native window (the editor's, a host's); false when it is unknown.
+bool nativeWindowRect(void* native, int& x, int& y, int& width, int& height);
+// Size of the screen that windows open on.
+void screenSize(int& width, int& height);
 
 // Buttons held now (left and right as the user sees them) and the modifier keys.
 int mouseButtons();

@@ -15,6 +15,11 @@ packages=(
   lv2file  # a second LV2 host that renders WAV files and applies presets
   serdi  # parses every generated .ttl of the LV2 bundle
   liblilv-dev  # the LV2 state round-trip test program (tests only)
+  libx11-dev  # the Linux editor's X11 window (Xlib, linked dynamically)
+  libxext-dev  # MIT-SHM for the Linux editor's picture
+  libxres-dev  # mkhost edit counts the plug-in's X resources (X resource extension)
+  xrestop  # the X server's resources per client, for looking at editor cycles by hand
+  zenity  # the Linux file chooser of the preset and bank buttons, and its test
 )
 missing=()
 for p in "${packages[@]}"; do

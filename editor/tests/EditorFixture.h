@@ -9,8 +9,8 @@
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/PresetButtons.h"
 #include "platform/MemorySettingsStore.h"
-#include "platform/posix/HeadlessFileDialogs.h"
-#include "platform/posix/HeadlessWindow.h"
+#include "platform/headless/HeadlessFileDialogs.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "presets/PresetFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Every bitmap of the resource table loads through the toolkit at the table's size, and
 // its strip splits into the table's number of frames.
 #include "gui/CBitmap.h"
-#include "platform/posix/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "resources/ResourceTable.h"
 
 #include <gtest/gtest.h>

@@ -423,6 +423,27 @@ std::unique_ptr<Window> createWindow(void* parent, int width, int height, Window
     return window;
 }
 
+// Win32 offers its own menus and message boxes: the toolkit draws no popups here.
+std::unique_ptr<Popup> createPopup(void*, const PopupRequest&) { return nullptr; }
+
+bool nativeWindowRect(void* native, int& x, int& y, int& width, int& height)
+{
+    RECT r{};
+    if (!native || !GetWindowRect(static_cast<HWND>(native), &r))
+        return false;
+    x = r.left;
+    y = r.top;
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return true;
+}
+
+void screenSize(int& width, int& height)
+{
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+}
+
 int mouseButtons()
 {
     const bool swapped = GetSystemMetrics(SM_SWAPBUTTON) != 0;

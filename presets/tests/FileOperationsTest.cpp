@@ -1,5 +1,5 @@
 // The four file operations against scripted headless dialogs and real files.
-#include "platform/posix/HeadlessFileDialogs.h"
+#include "platform/headless/HeadlessFileDialogs.h"
 #include "presets/CPresetFileOperations.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"

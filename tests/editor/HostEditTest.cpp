@@ -1,5 +1,8 @@
-// mkhost edit on the native plug-in: the editor opened and closed in the host's window
-// while audio runs, and the host's command lines and reports.
+// mkhost edit on the native plug-in: the editor opened and closed in the host's X11
+// window (on a virtual server of the test's own) while audio runs, and the host's command
+// lines and reports.
+#include "tests/editor/XvfbServer.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,8 +21,16 @@ namespace {
 
 class HostEditTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { server = new XvfbServer; }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+
     void SetUp() override
     {
+        ASSERT_TRUE(server && server->running()) << "Xvfb did not start";
         directory = fs::path(::testing::TempDir()) / ("mk-host-edit-" + std::to_string(::getpid()));
         fs::create_directories(directory);
     }
@@ -46,7 +57,10 @@ protected:
     }
 
     fs::path directory;
+    static XvfbServer* server;
 };
+
+XvfbServer* HostEditTest::server = nullptr;
 
 TEST_F(HostEditTest, OpensAndClosesTheEditorAsOftenAsAsked)
 {

@@ -1,6 +1,6 @@
 #include "tests/robustness/PresetFileFuzzer.h"
 
-#include "platform/posix/HeadlessFileDialogs.h"
+#include "platform/headless/HeadlessFileDialogs.h"
 #include "presets/CPresetFileOperations.h"
 #include "presets/PresetFiles.h"
 #include "shell/AutoComp.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/Toolkit.h"
-#include "platform/posix/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "vst/AudioEffect.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
-// Headless window layer for the native build: no display, input and time come from the
-// script in HeadlessWindow.h. Bitmap resources come from the embedded images unless a
+// Headless window layer for tests: no display, input and time come from the script in
+// HeadlessWindow.h. Bitmap resources come from the embedded images unless a
 // test registered its own.
-#include "platform/posix/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 
 #include "platform/posix/EmbeddedBitmapSource.h"
 
@@ -149,6 +149,16 @@ std::unique_ptr<Window> createWindow(void* parent, int width, int height, Window
     (void)width;
     (void)height;
     return std::make_unique<HeadlessWindow>(handler);
+}
+
+std::unique_ptr<Popup> createPopup(void*, const PopupRequest&) { return nullptr; }
+
+bool nativeWindowRect(void*, int&, int&, int&, int&) { return false; }
+
+void screenSize(int& width, int& height)
+{
+    width = 1280;
+    height = 1024;
 }
 
 int mouseButtons() { return script().buttons; }
