@@ -18,6 +18,12 @@ const MainControl* mainControlForTag(long tag)
     return nullptr;
 }
 
+bool isParameterControl(long tag)
+{
+    const MainControl* row = mainControlForTag(tag);
+    return row && (row->kind == MainKind::knob || row->kind == MainKind::processSwitch);
+}
+
 }  // namespace
 
 ADEditor::ADEditor(CPresetSystemEffect* effect, std::function<double()> readMeterGain)
@@ -203,6 +209,18 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     // Changes made here (a knob's own, a recalled program or memory slot) came back
     // through setParameter: move the controls now rather than at the next idle.
     showPendingParameters();
+}
+
+void ADEditor::beginEdit(VstInt32 tag)
+{
+    if (isParameterControl(tag))
+        CPresetSystemEditor::beginEdit(tag);
+}
+
+void ADEditor::endEdit(VstInt32 tag)
+{
+    if (isParameterControl(tag))
+        CPresetSystemEditor::endEdit(tag);
 }
 
 void ADEditor::idle()

@@ -25,6 +25,10 @@ public:
     void close() override;
     void idle() override;
     void valueChanged(CDrawContext* context, CControl* control) override;
+    // Only the gestures of the controls that are parameters reach the host: the rocker's
+    // wheel, the buttons and the other controls without a parameter send nothing.
+    void beginEdit(VstInt32 tag) override;
+    void endEdit(VstInt32 tag) override;
 
     // A parameter of the effect changed (any thread): the control follows at the next idle,
     // taking the effect's value then (getParameter).

@@ -85,7 +85,7 @@ bool CPresetSystemEditor::open(void*)
                 programName(program, name);
                 programMenu->addEntry(name, menuEntryForProgram(program));
                 if (program == 0)
-                    programMenu->addEntry("-", kMenuSeparatorEntry);
+                    programMenu->addSeparator(kMenuSeparatorEntry);
             }
             programMenu->setNbItemsPerColumn(kMenuItemsPerColumn);
             programMenu->setStyle(kCheckStyle | kNoDrawStyle);

@@ -35,9 +35,10 @@ public:
     void doIdleStuff();
     bool isInIdleStuff() const { return inIdleStuff; }
 
-    // Edit gestures of a parameter, reaching the host through the effect.
-    void beginEdit(VstInt32 index);
-    void endEdit(VstInt32 index);
+    // Edit gestures of a control (its tag), reaching the host through the effect. An editor
+    // whose controls are not all parameters lets only the parameters' gestures through.
+    virtual void beginEdit(VstInt32 index);
+    virtual void endEdit(VstInt32 index);
 
     CFrame* getFrame() const { return frame; }
     AudioEffect* getEffect() const { return effect; }

@@ -21,29 +21,39 @@ COptionMenu::~COptionMenu()
         backgroundWhenClicked->forget();
 }
 
-bool COptionMenu::addEntry(const char* text, long index)
+namespace {
+
+std::string entryText(const char* text)
+{
+    std::string t = text ? text : "";
+    if (t.size() > static_cast<size_t>(COptionMenu::kMaxEntryLength))
+        t.resize(COptionMenu::kMaxEntryLength);
+    return t;
+}
+
+}  // namespace
+
+bool COptionMenu::insert(Entry entry, long index)
 {
     if (getNbEntries() >= kMaxEntries)
         return false;
-    std::string t = text ? text : "";
-    if (t.size() > static_cast<size_t>(kMaxEntryLength))
-        t.resize(kMaxEntryLength);
     if (index < 0 || index > getNbEntries())
-        entries.push_back(t);
+        entries.push_back(std::move(entry));
     else
-        entries.insert(entries.begin() + index, t);
+        entries.insert(entries.begin() + index, std::move(entry));
     setDirty(true);
     return true;
 }
 
+bool COptionMenu::addEntry(const char* text, long index) { return insert(Entry{entryText(text), false}, index); }
+
+bool COptionMenu::addSeparator(long index) { return insert(Entry{std::string(), true}, index); }
+
 bool COptionMenu::setEntry(long index, const char* text)
 {
-    if (index < 0 || index >= getNbEntries())
+    if (index < 0 || index >= getNbEntries() || isSeparator(index))
         return false;
-    std::string t = text ? text : "";
-    if (t.size() > static_cast<size_t>(kMaxEntryLength))
-        t.resize(kMaxEntryLength);
-    entries[static_cast<size_t>(index)] = t;
+    entries[static_cast<size_t>(index)].text = entryText(text);
     setDirty(true);
     return true;
 }
@@ -56,7 +66,7 @@ bool COptionMenu::getEntry(long index, char* text) const
         *text = 0;
         return false;
     }
-    const std::string& e = entries[static_cast<size_t>(index)];
+    const std::string& e = entries[static_cast<size_t>(index)].text;
     std::memcpy(text, e.c_str(), e.size() + 1);
     return true;
 }
@@ -80,10 +90,9 @@ bool COptionMenu::removeAllEntry()
     return true;
 }
 
-// Only an entry that is exactly "-" separates: a program name may well start with "-".
 bool COptionMenu::isSeparator(long index) const
 {
-    return index >= 0 && index < getNbEntries() && entries[static_cast<size_t>(index)] == "-";
+    return index >= 0 && index < getNbEntries() && entries[static_cast<size_t>(index)].separator;
 }
 
 bool COptionMenu::setCurrent(long index, bool countSeparator)
@@ -133,7 +142,7 @@ void COptionMenu::draw(CDrawContext* context)
         if (!(style & kNoTextStyle) && current >= 0 && current < getNbEntries()) {
             context->setFont(font);
             context->setFontColor(fontColor);
-            context->drawString(entries[static_cast<size_t>(current)].c_str(), size, false, kLeftText);
+            context->drawString(entries[static_cast<size_t>(current)].text.c_str(), size, false, kLeftText);
         }
     }
     setDirty(false);
@@ -146,8 +155,8 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
     std::vector<guiPlatform::MenuItem> items;
     for (long i = 0; i < getNbEntries(); ++i) {
         guiPlatform::MenuItem item;
-        item.text = entries[static_cast<size_t>(i)];
-        item.separator = isSeparator(i);
+        item.text = entries[static_cast<size_t>(i)].text;
+        item.separator = entries[static_cast<size_t>(i)].separator;
         item.checked = (style & kCheckStyle) && i == current;
         items.push_back(item);
     }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// A pop-up list of entries; "-" is a separator. The value is the current entry's index.
+// A pop-up list of entries and separators. An entry shows its text as written, whatever it
+// is ("-" too): only addSeparator makes a separator. The value is the current entry's index.
 class COptionMenu : public CControl {
 public:
     COptionMenu(const CRect& size, CControlListener* listener, long tag, CBitmap* background = nullptr,
@@ -15,6 +16,8 @@ public:
 
     // Inserts at `index` (appends for -1 or an index past the end); false when full.
     bool addEntry(const char* text, long index = -1);
+    bool addSeparator(long index = -1);
+    // Sets an entry's text; false for a separator or an index out of range.
     bool setEntry(long index, const char* text);
     bool getEntry(long index, char* text) const;
     bool removeEntry(long index);
@@ -47,7 +50,13 @@ public:
     static constexpr int kMaxEntryLength = 255;
 
 private:
-    std::vector<std::string> entries;
+    struct Entry {
+        std::string text;
+        bool separator = false;
+    };
+    bool insert(Entry entry, long index);
+
+    std::vector<Entry> entries;
     long current = 0;
     long itemsPerColumn = -1;
     long style;

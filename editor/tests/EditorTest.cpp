@@ -234,6 +234,71 @@ TEST_F(EditorTest, ChoosingAProgramInTheMenuRecallsIt)
         EXPECT_EQ(effect->getProgramRecord(0)->getValue(i), effect->getProgramRecord(5)->getValue(i)) << i;
 }
 
+// The menu's separator is the editor's own: a program named "-" is an entry like any other,
+// and every entry still recalls its own program.
+TEST_F(EditorTest, AProgramNamedLikeTheSeparatorIsAnEntryLikeAnyOther)
+{
+    headlessGui::answerPopup(menuEntryForProgram(5));
+    click(kProgramMenuTag);
+    headlessGui::answerTextEdit("-");
+    click(kNameFieldTag);
+    EXPECT_EQ(effect->programName(5), "-");
+    for (int program : {32, 9, 5, 31}) {
+        headlessGui::answerPopup(menuEntryForProgram(program));
+        click(kProgramMenuTag);
+        const headlessGui::PopupRecord& popup = headlessGui::lastPopup();
+        ASSERT_EQ(popup.items.size(), 34u);
+        for (size_t i = 0; i < popup.items.size(); ++i)
+            EXPECT_EQ(popup.items[i].separator, i == kMenuSeparatorEntry) << i;
+        EXPECT_EQ(popup.items[menuEntryForProgram(5)].text, "-");
+        EXPECT_EQ(effect->getSelectedProgram(), program);
+        EXPECT_EQ(nameField(), effect->programName(program));
+    }
+    EXPECT_EQ(effect->programName(32), "Bus Comp 3");
+}
+
+// Edit gestures reach the host only for the five parameters: the wheel over the rocker,
+// the meter, the name field, the menu and the buttons send none, and nothing at all goes
+// out for an index that is no parameter.
+TEST_F(EditorTest, ControlsThatAreNoParametersSendNoEditGestures)
+{
+    const long tags[] = {kMeterTag,    kNameFieldTag,  kProgramMenuTag, kRockerTag,  kLoadBankTag,
+                         kSaveBankTag, kLoadPresetTag, kSavePresetTag,  kRecallATag, kRecallBTag,
+                         kStoreATag,   kStoreBTag,     kAboutTag};
+    for (long tag : tags) {
+        editorHostEvents().clear();
+        const CPoint where = centre(control(tag)->getViewSize());
+        for (float notches : {1.0f, -1.0f, 3.0f})
+            headlessGui::sendWheel(window(), where.h, where.v, notches, 0);
+        click(where);
+        if (tag != kRecallATag && tag != kRecallBTag && tag != kRockerTag) {
+            // (a recall and a step of the rocker apply a program's parameters)
+            EXPECT_TRUE(editorHostEvents().empty()) << tag;
+        }
+        for (const EditorHostEvent& event : editorHostEvents())
+            EXPECT_LT(event.index, kNumParameters) << tag << " opcode " << event.opcode;
+    }
+    editorHostEvents().clear();
+    const CPoint rocker = centre(control(kRockerTag)->getViewSize());
+    for (float notches : {1.0f, -1.0f})
+        headlessGui::sendWheel(window(), rocker.h, rocker.v, notches, 0);
+    EXPECT_TRUE(editorHostEvents().empty());
+    EXPECT_EQ(effect->getSelectedProgram(), 0);  // the wheel over the rocker stepped nothing
+}
+
+TEST_F(EditorTest, TheWheelOverAKnobIsOneEditGestureOfItsParameter)
+{
+    editorHostEvents().clear();
+    const CPoint where = centre(control(kTimeTag)->getViewSize());
+    headlessGui::sendWheel(window(), where.h, where.v, 1.0f, 0);
+    ASSERT_EQ(editorHostEvents().size(), 3u);
+    EXPECT_EQ(editorHostEvents()[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(editorHostEvents()[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(editorHostEvents()[2].opcode, audioMasterEndEdit);
+    for (const EditorHostEvent& event : editorHostEvents())
+        EXPECT_EQ(event.index, kTimeTag);
+}
+
 TEST_F(EditorTest, RockerStepsAndStaysAtBothEndsReapplyingTheProgram)
 {
     auto* rocker = static_cast<CPSRockerSwitch*>(control(kRockerTag));

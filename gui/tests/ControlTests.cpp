@@ -122,11 +122,13 @@ TEST(OptionMenu, CountsEntriesWithOrWithoutSeparators)
     COptionMenu menu(CRect(0, 0, 10, 10), nullptr, 49);
     menu.addEntry("zero");
     menu.addEntry("two");
-    menu.addEntry("-", 1);  // inserted between
+    menu.addSeparator(1);  // inserted between
     menu.addEntry("-Init-");  // a name, not a separator
-    ASSERT_EQ(menu.getNbEntries(), 4);
+    menu.addEntry("-");  // a name too: only addSeparator separates
+    ASSERT_EQ(menu.getNbEntries(), 5);
     EXPECT_TRUE(menu.isSeparator(1));
     EXPECT_FALSE(menu.isSeparator(3));
+    EXPECT_FALSE(menu.isSeparator(4));
     ASSERT_TRUE(menu.setCurrent(2, false));  // the third entry that is not a separator
     char text[256];
     EXPECT_EQ(menu.getCurrent(text, true), 3);
@@ -137,15 +139,21 @@ TEST(OptionMenu, CountsEntriesWithOrWithoutSeparators)
     EXPECT_TRUE(menu.setEntry(0, "renamed"));
     menu.getEntry(0, text);
     EXPECT_STREQ(text, "renamed");
-    EXPECT_FALSE(menu.setEntry(4, "x"));
+    EXPECT_FALSE(menu.setEntry(1, "x"));  // a separator stays one
+    EXPECT_TRUE(menu.setEntry(2, "-"));
+    EXPECT_FALSE(menu.isSeparator(2));
+    EXPECT_TRUE(menu.setCurrent(3, false));  // "-" counts as the fourth entry
+    EXPECT_EQ(menu.getCurrent(nullptr, true), 4);
+    EXPECT_FALSE(menu.setEntry(5, "x"));
 }
 
 TEST(OptionMenu, PopsUpTheEntriesAndReportsTheChoice)
 {
     Rig rig;
     auto* menu = new COptionMenu(CRect(254, 285, 264, 299), &rig.listener, 49);
-    for (const char* name : {"Live", "-", "First", "Second", "Third"})
+    for (const char* name : {"Live", "First", "Second", "Third"})
         menu->addEntry(name);
+    menu->addSeparator(1);
     menu->setNbItemsPerColumn(16);
     menu->setStyle(kCheckStyle | kNoDrawStyle);
     menu->setCurrent(1, false);  // "First"

@@ -100,8 +100,9 @@ struct Panel {
         field->setHoriAlign(kCenterText);
         frame->addView(field);
         menu = new COptionMenu(CRect(254, 285, 264, 299), listener, 49, nullptr, nullptr, 0);
-        for (const char* entry : {"Live", "-", "First", "Second", "Third"})
+        for (const char* entry : {"Live", "First", "Second", "Third"})
             menu->addEntry(entry);
+        menu->addSeparator(1);
         menu->setNbItemsPerColumn(16);
         menu->setStyle(kCheckStyle | kNoDrawStyle);
         menu->setCurrent(1, false);
