@@ -175,18 +175,21 @@ void ADEditor::clearMeter() { meterClearPending.store(true, std::memory_order_re
 
 void ADEditor::showPendingParameters()
 {
-    const bool any = parameterMailbox.take([this](int index) {
-        // The effect's value now, not the one in the notification (see CParameterMailbox).
-        const float value = effect ? effect->getParameter(index) : 0.0f;
-        if (index == kProcessTag) {
-            if (processSwitch)
-                processSwitch->setValue(controlMapping::processSwitchFromParameter(value));
-        } else if (CAnimKnob3* knob = knobForTag(index)) {
-            knob->setValue(value);
-        }
-    });
+    const bool any = parameterMailbox.take([this](int index) { showParameter(index); });
     if (any && frame)
         frame->setDirty(true);
+}
+
+void ADEditor::showParameter(int index)
+{
+    // The effect's value now, not the one in a notification (see CParameterMailbox).
+    const float value = effect ? effect->getParameter(index) : 0.0f;
+    if (index == kProcessTag) {
+        if (processSwitch)
+            processSwitch->setValue(controlMapping::processSwitchFromParameter(value));
+    } else if (CAnimKnob3* knob = knobForTag(index)) {
+        knob->setValue(value);
+    }
 }
 
 void ADEditor::valueChanged(CDrawContext* context, CControl* control)
@@ -195,17 +198,22 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     if (!control || !effect)
         return;
     const long tag = control->getTag();
-    if (const MainControl* row = mainControlForTag(tag)) {
-        if (row->kind == MainKind::processSwitch) {
-            effect->setParameterAutomated(kProcessTag, controlMapping::processParameterFromSwitch(control->getValue()));
-            control->setDirty(true);
-        } else if (row->kind == MainKind::knob) {
-            effect->setParameterAutomated(static_cast<VstInt32>(tag),
-                                          controlMapping::quantiseToFrames(control->getValue(), mainFrames(*row)));
-            control->setDirty(true);
-        }
-        // the meter and the about area change no parameter
+    const MainControl* row = mainControlForTag(tag);
+    if (row && isParameterControl(tag)) {
+        // One path for the switch and the knobs: the control's value as the parameter's (on
+        // the knob's frame grid), sent to the host only when it differs from what the
+        // parameter holds; otherwise the control goes back to showing the parameter.
+        const float parameter = row->kind == MainKind::processSwitch
+                                    ? controlMapping::processParameterFromSwitch(control->getValue())
+                                    : controlMapping::quantiseToFrames(control->getValue(), mainFrames(*row));
+        const VstInt32 index = static_cast<VstInt32>(tag);
+        if (parameter != effect->getParameter(index))
+            effect->setParameterAutomated(index, parameter);
+        else
+            showParameter(index);
+        control->setDirty(true);
     }
+    // the meter and the about area change no parameter
     // Changes made here (a knob's own, a recalled program or memory slot) came back
     // through setParameter: move the controls now rather than at the next idle.
     showPendingParameters();

@@ -42,6 +42,8 @@ public:
 private:
     // Window thread: moves the controls to the values reported since the last call.
     void showPendingParameters();
+    // Moves the parameter's control to the effect's value of it.
+    void showParameter(int index);
     CAnimKnob3* knobForTag(long tag) const;
     void forgetControls();
 

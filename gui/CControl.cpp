@@ -53,12 +53,29 @@ bool CControl::checkDefaultValue(CDrawContext* context, long button)
 {
     if (button != (kControl | kLButton))
         return false;
+    resetToDefault(context);
+    return true;
+}
+
+void CControl::resetToDefault(CDrawContext* context)
+{
     beginEdit();
+    const float before = getValue();
     setValue(defaultValue);
-    if (isDirty() && listener)
+    if (getValue() != before && listener)
         listener->valueChanged(context, this);
     endEdit();
-    return true;
+}
+
+bool CControl::checkDoubleClick()
+{
+    const int32_t ticks = static_cast<int32_t>(parentFrame ? parentFrame->getTicks() : 0);
+    if (lastTicks > 0 && ticks < lastTicks + delta) {
+        lastTicks = 0;
+        return true;
+    }
+    lastTicks = ticks;
+    return false;
 }
 
 bool CControl::takesClick(CDrawContext* context, long& buttons)

@@ -25,6 +25,12 @@ enum CControlStyle : long {
 
 class CControl;
 
+// Which clicks of a drag gesture restore the default value.
+enum class CDefaultReset {
+    ctrlClick,  // exactly left button and Control
+    ctrlClickOrDoubleClick,  // also a second mouse-down within the double-click interval
+};
+
 class CControlListener {
 public:
     virtual ~CControlListener() = default;
@@ -77,8 +83,11 @@ public:
     virtual void beginEdit();
     virtual void endEdit();
 
-    // Ctrl+left click: sets the default value, reports it, and returns true.
+    // Ctrl+left click: sets the default value, reports it if that changed it, and returns true.
     virtual bool checkDefaultValue(CDrawContext* context, long button);
+    // Whether this mouse-down comes within the double-click interval of the last one that
+    // started a drag; that one is then used up, so a third click drags again.
+    bool checkDoubleClick();
     // Whether a mouse handler of a control with a listener for modifier clicks goes on: the
     // mouse is enabled, the listener did not swallow a click with a modifier
     // (controlModifierClicked), and the left button is down (buttons -1: read them now).
@@ -87,8 +96,12 @@ public:
     bool isTypeOf(const char* type) const override;
 
 protected:
+    // One edit gesture that sets the default value, reported only when that changed it.
+    void resetToDefault(CDrawContext* context);
+
     // Follows a drag until the left button is let go or the window closes: `step(now)`
-    // sets the value for each cursor position, and every change is reported.
+    // sets the value for each cursor position, and only a change is reported, so a press
+    // and release without movement (or a mouse held still) reports nothing.
     template <typename Step> void followDrag(CDrawContext* context, const CPoint& where, CMouseLoop& loop, Step step)
     {
         CPoint now = where;
@@ -100,21 +113,32 @@ protected:
         } while (loop.next(context, now));
     }
 
-    // The whole gesture of a left click that drags a value: Ctrl+click restores the
-    // default; otherwise the drag is followed (followDrag) between beginEdit and endEdit.
-    template <typename Step> void dragGesture(CDrawContext* context, const CPoint& where, long buttons, Step step)
+    // The whole gesture of a left click that drags a value: Ctrl+click (and with
+    // ctrlClickOrDoubleClick a double click) restores the default; otherwise the drag is
+    // followed (followDrag) between beginEdit and endEdit. A mouse-down while another
+    // gesture runs is ignored.
+    template <typename Step>
+    void dragGesture(CDrawContext* context, const CPoint& where, long buttons, Step step,
+                     CDefaultReset reset = CDefaultReset::ctrlClick)
     {
         if (!takesLeftClick(buttons))
-            return;
-        if (checkDefaultValue(context, buttons))
             return;
         CMouseLoop loop(this);
         if (!loop.started())
             return;
         context = loop.drawContext(context);
+        if (checkDefaultValue(context, buttons))
+            return;
+        if (reset == CDefaultReset::ctrlClickOrDoubleClick && checkDoubleClick()) {
+            resetToDefault(context);
+            return;
+        }
         beginEdit();
         followDrag(context, where, loop, step);
-        endEdit();
+        if (loop.windowOpen())
+            endEdit();
+        else
+            loop.endEditAfterClose(static_cast<VstInt32>(tag));
     }
 
     CControlListener* listener;

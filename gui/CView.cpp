@@ -114,7 +114,10 @@ CDrawContext* CMouseLoop::drawContext(CDrawContext* given)
 
 bool CMouseLoop::next(CDrawContext* context, CPoint& now)
 {
+    // The buttons before the cursor: the position read last, where the button was let go,
+    // is still followed.
+    const bool held = (getMouseButtons() & kLButton) != 0;
     context->getMouseLocation(now);
     view->doIdleStuff();
-    return windowOpen() && (getMouseButtons() & kLButton);
+    return windowOpen() && held;
 }

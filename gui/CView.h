@@ -141,8 +141,8 @@ public:
     // The caller's draw context, or one of the frame's when the caller had none, so that
     // the cursor is still read in frame coordinates. Only for a started loop.
     CDrawContext* drawContext(CDrawContext* given);
-    // One turn of a drag: reads the cursor into `now` and runs the idle step; true while
-    // the window is open and the left button is held.
+    // One turn of a drag: reads the buttons, the cursor into `now` and runs the idle step;
+    // true while the window is open and the left button was held before the cursor was read.
     bool next(CDrawContext* context, CPoint& now);
 
 private:

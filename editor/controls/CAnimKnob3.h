@@ -5,15 +5,33 @@
 
 #include "gui/Controls.h"
 
-// Drag rule, without a window: the value for a drag distance, and the distance itself.
-struct KnobDrag {
+// The knob's drag rule, without a window: the value for each cursor position and button
+// state of one drag. Moving up counts twice, moving right once; the full range takes
+// 1000 x dragScale pixels of that distance, 4000 x with Shift. When the buttons or
+// modifiers change mid-drag, the start is moved so that the value carries on from where it
+// is at the new rate. The value is held to the range, the start is not: after an overshoot
+// the mouse comes back by the overshoot before the value leaves the end stop.
+class KnobDragRule {
+public:
+    KnobDragRule(float start, float minimum, float maximum, double dragScale, long buttons, const CPoint& down);
+
+    // The value for the cursor at `now` with `buttons` held.
+    float valueAt(const CPoint& now, long buttons);
+
     // Pixels of drag distance that cover the whole range.
     static float range(double dragScale, bool fine) { return static_cast<float>((fine ? 4000.0 : 1000.0) * dragScale); }
-    // down: the mouse-down point, first: the cursor read before the loop, now: the cursor.
-    static int distance(const CPoint& down, const CPoint& first, const CPoint& now)
-    {
-        return (now.h - down.h) + (down.v - now.v) + (first.v - now.v);
-    }
+    // The drag distance from the mouse-down point to `now`, in pixels.
+    static int distance(const CPoint& down, const CPoint& now) { return (now.h - down.h) + 2 * (down.v - now.v); }
+
+private:
+    float rate(long buttons) const { return (maximum - minimum) / range(dragScale, (buttons & kShift) != 0); }
+
+    float minimum, maximum;
+    double dragScale;
+    CPoint down;
+    long buttons;
+    float entry;  // the value at distance 0 at the current rate
+    float coef;  // value per pixel
 };
 
 // Frame shown for a value: (subPixmaps - 1) x value rounded half up; 0 for values <= 0.
@@ -28,6 +46,8 @@ public:
     ~CAnimKnob3() override;
 
     void draw(CDrawContext* context) override;
+    // A drag by the rule above on the toolkit's drag gesture; Ctrl+click and a double click
+    // restore the default. A click without movement changes and reports nothing.
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     // The full range takes 1000 x scale pixels of drag (4000 x with Shift). No redraw.
     virtual void setDragScale(double scale) { dragScale = scale; }

@@ -141,9 +141,49 @@ TEST_F(EditorTest, DraggingTheCompressionKnobAutomatesParameterFiveOnItsGrid)
     EXPECT_EQ(effect->getParameter(kCompressionTag), 28.0f / 40.0f);
     EXPECT_EQ(control(kCompressionTag)->getValue(), 28.0f / 40.0f);
     ASSERT_GE(editorHostEvents().size(), 3u);
-    EXPECT_EQ(editorHostEvents().front().opcode, audioMasterAutomate);  // the mouse-down report
+    EXPECT_EQ(editorHostEvents().front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(editorHostEvents().front().index, kCompressionTag);
     EXPECT_EQ(editorHostEvents().back().opcode, audioMasterEndEdit);
     EXPECT_EQ(editorHostEvents().back().index, kCompressionTag);
+}
+
+// A press and release without movement leaves an off-grid value and the host alone, and a
+// knob held still sends nothing more: only a value that changes goes to the host.
+TEST_F(EditorTest, AClickWithoutMovementOrAKnobHeldStillSendsNothing)
+{
+    effect->setParameter(kTimeTag, 0.37f);  // host automation, off the knob's grid
+    editor->idle();
+    const CPoint down = centre(control(kTimeTag)->getViewSize());
+    editorHostEvents().clear();
+    headlessGui::advanceTicks(5000);
+    moveMouse(down);
+    headlessGui::setButtons(kLButton);
+    int turns = 0;
+    headlessGui::setPollHook([&] {
+        if (++turns == 50)
+            headlessGui::setButtons(0);
+    });
+    click(down);
+    EXPECT_EQ(effect->getParameter(kTimeTag), 0.37f);
+    EXPECT_EQ(control(kTimeTag)->getValue(), 0.37f);
+    EXPECT_EQ(automateCount(), 0);
+
+    // 25 pixels up (0.1 of the range), then held still for many turns: one value sent.
+    headlessGui::advanceTicks(5000);
+    moveMouse(down);
+    headlessGui::setButtons(kLButton);
+    turns = 0;
+    headlessGui::setPollHook([&] {
+        if (++turns == 3)
+            moveMouse(CPoint(down.h, down.v - 25));
+        if (turns == 200)
+            headlessGui::setButtons(0);
+    });
+    click(down);
+    headlessGui::setPollHook(nullptr);
+    EXPECT_EQ(effect->getParameter(kTimeTag), 9.0f / 20.0f);
+    EXPECT_EQ(automateCount(), 1);
+    EXPECT_EQ(editorHostEvents().back().opcode, audioMasterEndEdit);
 }
 
 TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
@@ -276,7 +316,7 @@ TEST_F(EditorTest, ControlsThatAreNoParametersSendNoEditGestures)
             EXPECT_TRUE(editorHostEvents().empty()) << tag;
         }
         for (const EditorHostEvent& event : editorHostEvents())
-            EXPECT_LT(event.index, kNumParameters) << tag << " opcode " << event.opcode;
+            EXPECT_LT(event.index, kNumParams) << tag << " opcode " << event.opcode;
     }
     editorHostEvents().clear();
     const CPoint rocker = centre(control(kRockerTag)->getViewSize());

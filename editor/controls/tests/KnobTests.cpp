@@ -30,6 +30,64 @@ INSTANTIATE_TEST_SUITE_P(Values, KnobFrame,
                                          FrameCase{7, 0.08f, 0}, FrameCase{7, -0.25f, 0}, FrameCase{21, 0.37f, 7},
                                          FrameCase{61, 1.0f, 60}, FrameCase{61, 0.5f, 30}));
 
+// The drag rule alone: a start value, the buttons at the mouse-down at (100, 100), then
+// cursor positions with the buttons held at each and the value expected there.
+struct RuleStep {
+    CPoint now;
+    long buttons;
+    float expected;
+};
+struct RuleCase {
+    const char* what;
+    float start;
+    double dragScale;
+    long buttons;
+    std::vector<RuleStep> steps;
+};
+
+class KnobRule : public testing::TestWithParam<RuleCase> { };
+
+TEST_P(KnobRule, GivesTheValueForEachPositionAndRebasesWhenTheModifiersChange)
+{
+    const RuleCase& c = GetParam();
+    KnobDragRule rule(c.start, 0.0f, 1.0f, c.dragScale, c.buttons, CPoint(100, 100));
+    for (size_t i = 0; i < c.steps.size(); ++i)
+        EXPECT_NEAR(rule.valueAt(c.steps[i].now, c.steps[i].buttons), c.steps[i].expected, 1e-5) << c.what << " " << i;
+}
+
+constexpr long L = kLButton;
+constexpr long LS = kLButton | kShift;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KnobRule,
+    testing::Values(
+        RuleCase{
+            "no movement keeps an off-grid value", 0.37f, 0.5, L, {{{100, 100}, L, 0.37f}, {{100, 100}, L, 0.37f}}},
+        RuleCase{"up counts twice, right once", 0.0f, 0.5, L, {{{100, 75}, L, 0.1f}, {{150, 75}, L, 0.2f}}},
+        RuleCase{"down and left count negative", 0.5f, 0.5, L, {{{100, 125}, L, 0.4f}, {{50, 125}, L, 0.3f}}},
+        RuleCase{"Shift from the start is four times finer", 0.0f, 0.5, LS, {{{100, 0}, LS, 0.1f}}},
+        RuleCase{"Shift pressed mid-drag: no jump, then the fine rate",
+                 0.0f,
+                 0.5,
+                 L,
+                 {{{100, 50}, L, 0.2f}, {{100, 50}, LS, 0.2f}, {{100, 0}, LS, 0.25f}}},
+        RuleCase{"Shift released mid-drag: no jump, then the normal rate",
+                 0.0f,
+                 0.5,
+                 LS,
+                 {{{100, 0}, LS, 0.1f}, {{100, 0}, L, 0.1f}, {{100, -25}, L, 0.2f}}},
+        RuleCase{"Control pressed mid-drag changes nothing",
+                 0.0f,
+                 0.5,
+                 L,
+                 {{{100, 50}, L, 0.2f}, {{100, 50}, L | kControl, 0.2f}, {{100, 25}, L | kControl, 0.3f}}},
+        RuleCase{"held at the end stop until the overshoot is walked back",
+                 0.8f,
+                 0.5,
+                 L,
+                 {{{100, 50}, L, 1.0f}, {{100, 75}, L, 0.9f}, {{100, 400}, L, 0.0f}, {{100, 350}, L, 0.0f}}},
+        RuleCase{"the drag scale sets the range", 0.0f, 0.25, L, {{{100, 50}, L, 0.4f}, {{100, -25}, L, 1.0f}}}));
+
 class KnobRig : public Rig {
 public:
     static constexpr int kFrames = 7;
@@ -130,14 +188,25 @@ TEST(KnobDrag, ShiftPressedOrReleasedMidDragChangesTheRateWithoutAJump)
     // No report ever jumped by more than the largest single step of the path (0.1).
     for (size_t i = 1; i < values.size(); ++i)
         EXPECT_LE(std::fabs(values[i] - values[i - 1]), 0.1f + 1e-5f) << i;
-    EXPECT_NEAR(values.front(), 0.0f, 1e-6);
+    ASSERT_FALSE(values.empty());
+    EXPECT_NEAR(values.front(), 0.1f, 1e-6);  // the first report is the first step's
 }
 
-TEST(KnobClick, WithoutMovementReportsThreeTimesAndKeepsTheValue)
+TEST(KnobClick, WithoutMovementReportsNothingAndKeepsTheValue)
 {
-    KnobRig rig(0.3f);
+    KnobRig rig(0.37f);  // off every frame position
     rig.click(80, 80, kLButton, 3);
-    EXPECT_EQ(rig.listener.count(), 3);
+    EXPECT_EQ(rig.listener.count(), 0);
+    EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.37f);
+    // Held still after a move: one report for the move, none for the turns after it.
+    headlessGui::advanceTicks(5000);  // not a double click
+    rig.drag(CPoint(80, 80), {CPoint(80, 55), CPoint(80, 55), CPoint(80, 55), CPoint(80, 55)}, kLButton);
+    EXPECT_EQ(rig.listener.count(), 1);
+    EXPECT_NEAR(rig.knob->getValue(), 0.47f, 1e-5);
+    rig.knob->setValue(0.3f);
+    guiTest::hostLog().clear();
+    headlessGui::advanceTicks(5000);
+    rig.click(80, 80, kLButton, 3);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.3f);
     EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
 }
@@ -147,7 +216,7 @@ TEST(KnobClick, CtrlClickRestoresTheDefaultInOneGesture)
     KnobRig rig(0.9f);
     rig.click(80, 80, kLButton | kControl);
     EXPECT_FLOAT_EQ(rig.knob->getValue(), 0.5f);
-    EXPECT_EQ(rig.listener.count(), 2);  // the mouse-down report and the reset
+    EXPECT_EQ(rig.listener.count(), 1);  // the reset
     EXPECT_EQ(guiTest::hostLog().events, (std::vector<std::string>{"begin 2", "end 2"}));
     EXPECT_EQ(rig.frame()->getFocusView(), rig.knob);  // keys now go to this knob
 }
