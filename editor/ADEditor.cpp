@@ -61,6 +61,9 @@ bool ADEditor::open(void* parentWindow)
     parameterMailbox.clear();
     meterClearPending.store(false, std::memory_order_relaxed);
 
+    // The needle starts where the engine's gain puts it (at rest when nothing plays), not at
+    // full reduction until the first idle.
+    const float reading = controlMapping::meterReading(readMeterGain ? readMeterGain() : 1.0);
     for (const MainControl& row : kMainControls) {
         CBitmap* bitmap = new CBitmap(row.bitmapId);
         if (row.kind == MainKind::knob && !bitmap->isLoaded()) {
@@ -78,7 +81,7 @@ bool ADEditor::open(void* parentWindow)
                                      bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
                                      CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
             meter->setDefaultValue(mainDefaultValue(row));
-            meter->setValue(1.0f);
+            meter->setValue(reading);
             frame->addView(meter);
             cover->forget();
             break;
@@ -131,6 +134,10 @@ void ADEditor::forgetControls()
 
 void ADEditor::close()
 {
+    // The frame closes first, while the bar still serves its controls: a name being typed
+    // is committed and kept, as a click elsewhere would keep it.
+    if (frame)
+        frame->close();
     CPresetSystemEditor::close();
     forgetControls();
     destroyFrame();

@@ -24,6 +24,9 @@ void CFrame::close()
 {
     if (closed)
         return;
+    // A text being typed is kept, as when the user clicks elsewhere: the focus view's edit
+    // ends while the views and their listener are still there.
+    setFocusView(nullptr);
     closed = true;
     CView* modal = modalView;
     modalView = nullptr;

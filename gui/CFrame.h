@@ -17,7 +17,8 @@ public:
     // Opens a child window of `systemWindow` (the host's window) of the rectangle's size.
     CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
 
-    // Takes the window down: every view is removed (and forgotten), the native window is
+    // Takes the window down: the focus view loses the focus first (a running text edit is
+    // committed), then every view is removed (and forgotten), the native window is
     // destroyed and the editor is no longer reached. A modal mouse loop that runs meanwhile
     // notices and stops. Release the frame afterwards with forget().
     void close();

@@ -46,7 +46,9 @@ void CTextEdit::draw(CDrawContext* context)
     if (!(style & kNoTextStyle)) {
         context->setFont(font);
         context->setFontColor(fontColor);
-        context->drawString(text.c_str(), size, false, horiTxtAlign);
+        // A text wider than the field keeps its start in view rather than losing both ends.
+        const bool tooWide = context->getStringWidth(text.c_str()) > size.width();
+        context->drawString(text.c_str(), size, false, tooWide ? kLeftText : horiTxtAlign);
     }
     setDirty(false);
 }

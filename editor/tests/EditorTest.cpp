@@ -205,7 +205,7 @@ TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
 
 TEST_F(EditorTest, MeterFollowsTheGainAndFreezesWhileTheAboutScreenShows)
 {
-    EXPECT_EQ(control(kMeterTag)->getValue(), 1.0f);  // until the first idle
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.0f);  // at rest from the start
     effect->meterGain = 0.5;
     editor->idle();
     EXPECT_EQ(control(kMeterTag)->getValue(), 0.5f);
@@ -244,6 +244,61 @@ TEST_F(EditorTest, RenamingKeepsTwentyFourCharactersInFieldMenuAndBank)
     EXPECT_EQ(menuEntry(0), kept);
     EXPECT_EQ(effect->programName(5), kept);
     EXPECT_EQ(effect->programName(0), kept);
+}
+
+// Closing the window while a name is being typed keeps the name, as clicking elsewhere does.
+TEST_F(EditorTest, ANameBeingTypedIsKeptWhenTheWindowClosesOrTheUserClicksElsewhere)
+{
+    headlessGui::answerPopup(menuEntryForProgram(5));
+    click(kProgramMenuTag);
+    click(kNameFieldTag);  // no scripted answer: the field stays open
+    ASSERT_TRUE(headlessGui::typeIntoOpenTextEdit("Typed then closed"));
+    editor->close();
+    EXPECT_EQ(effect->programName(5), "Typed then closed");
+    EXPECT_EQ(effect->programName(0), "Typed then closed");
+
+    ASSERT_TRUE(editor->open(&parentWindow));
+    EXPECT_EQ(nameField(), "Typed then closed");
+    click(kNameFieldTag);
+    ASSERT_TRUE(headlessGui::typeIntoOpenTextEdit("Typed then clicked away"));
+    click(kTimeTag);
+    EXPECT_EQ(effect->programName(5), "Typed then clicked away");
+    EXPECT_EQ(menuEntry(menuEntryForProgram(5)), "Typed then clicked away");
+}
+
+// A name wider than the field shows its start: two such names that begin alike look alike
+// at the field's left end, however long they are (centred, each would lose its start).
+TEST_F(EditorTest, ANameTooLongForTheFieldKeepsItsStartVisible)
+{
+    const CRect box = control(kNameFieldTag)->getViewSize();
+    auto leftEnd = [&](const char* name) {
+        headlessGui::answerTextEdit(name);
+        click(kNameFieldTag);
+        editor->idle();
+        const CanvasImage& screen = editor->getFrame()->getScreenImage();
+        std::vector<uint32_t> pixels;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.left + 25; ++x)
+                pixels.push_back(screen.pixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> field = leftEnd("");
+    const std::vector<uint32_t> wide = leftEnd("Abcdefghijklmnopqrstuvwx");
+    EXPECT_NE(wide, field);  // the start shows
+    EXPECT_EQ(leftEnd("AbcdefWWWWWWWWWWWWWWWWWW"), wide);
+    // A short name stays centred: the field's left end stays empty.
+    EXPECT_EQ(leftEnd("Abc"), field);
+}
+
+// The needle starts at the engine's reading (rest, with nothing playing), with no flash to
+// full reduction before the first idle.
+TEST_F(EditorTest, TheNeedleStartsAtRestBeforeTheFirstIdle)
+{
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.0f);
+    editor->close();
+    effect->meterGain = 0.5;  // the window opens while the compressor works
+    ASSERT_TRUE(editor->open(&parentWindow));
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.5f);
 }
 
 TEST_F(EditorTest, RenamingWithProgramZeroSelectedWritesEntryZeroOnly)
@@ -450,7 +505,7 @@ TEST_F(EditorTest, ANotificationWhileClosedIsShownByTheNextOpen)
     editor->idle();  // closed: nothing to do
     ASSERT_TRUE(editor->open(&parentWindow));
     EXPECT_EQ(control(kCompressionTag)->getValue(), 0.9f);
-    EXPECT_EQ(control(kMeterTag)->getValue(), 1.0f);
+    EXPECT_EQ(control(kMeterTag)->getValue(), 0.0f);  // the engine's reading: at rest after the suspend
     EXPECT_EQ(editor->getFrame()->getNbViews(), 18);
 }
 

@@ -34,6 +34,9 @@ int sleepCount();
 void answerPopup(int index);
 void answerTextEdit(const std::string& text);
 void cancelTextEdit();
+// Types into the text field that is open without a scripted answer: its text becomes `text`
+// (what a commit then reports). False when no such field is open.
+bool typeIntoOpenTextEdit(const std::string& text);
 struct PopupRecord {
     std::vector<guiPlatform::MenuItem> items;
     int x = 0, y = 0, itemsPerColumn = 0;

@@ -141,6 +141,20 @@ HeadlessWindow* asHeadless(guiPlatform::Window* window) { return static_cast<Hea
 
 }  // namespace
 
+bool headlessGui::typeIntoOpenTextEdit(const std::string& text)
+{
+    for (HeadlessWindow* window : windows())
+        if (window->pendingEdit) {
+            window->pendingText = text;
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+}  // namespace
+
 namespace guiPlatform {
 
 std::unique_ptr<Window> createWindow(void* parent, int width, int height, WindowHandler* handler)

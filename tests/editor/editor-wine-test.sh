@@ -136,17 +136,20 @@ session)
   # Compression: a drag upwards, step by step; each step waits for the automation it causes.
   before=$(gain_change)
   move 200 200
-  n=$(automates_of 5)
   xdotool mousedown 1
-  wait_for "^host: automate index 5 " $((n + 1))
+  wait_for "^host: beginEdit index 5$"
   for step in 1 2 3 4 5 6 7 8; do
     n=$(automates_of 5)
     move 200 $((200 - 8 * step))
     wait_for "^host: automate index 5 " $((n + 1))
   done
+  # Held still, the knob sends nothing more.
   n=$(automates_of 5)
+  sleep 1
+  [ "$(automates_of 5)" = "$n" ] || fail "a knob held still sent $(($(automates_of 5) - n)) values in a second"
   xdotool mouseup 1
-  wait_for "^host: automate index 5 " $((n + 1))
+  wait_for "^host: endEdit index 5$"
+  [ "$(automates_of 5)" = "$n" ] || fail "letting go of the knob sent a value"
   wait_for '^param 5 '
   compression=$(last_param 5)
   float_gt "$compression" 0.7 || fail "Compression went to $compression"
@@ -214,6 +217,63 @@ session)
   wait_for "^param 5 $kept " $((kept_count + 1))
   echo "memory A: stored and recalled Compression $kept"
 
+  # A click without movement on a knob at a value off its grid changes nothing and sends
+  # nothing.
+  send "set 4 0.37"
+  wait_for '^param 4 0.37 '
+  n=$(automates_of 4)
+  move 85 200
+  sleep 0.2
+  xdotool mousedown 1
+  wait_for "^host: beginEdit index 4$"
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for "^host: endEdit index 4$"
+  send params
+  [ "$(automates_of 4)" = "$n" ] || fail "a click without movement sent Time to the host"
+  [ "$(last_param 4)" = 0.37 ] || fail "a click without movement moved Time to $(last_param 4)"
+
+  # The wheel over the rocker steps nothing and sends nothing.
+  send program
+  shown=$(grep -E '^program ' "$log" | tail -n 1)
+  move 284 292
+  sleep 0.2
+  xdotool click 4 click 5 click 4
+  sleep 0.5
+  send program
+  [ "$(grep -E '^program ' "$log" | tail -n 1)" = "$shown" ] || fail "the wheel over the rocker changed the program"
+
+  # A program named "-" is a menu entry like any other: ten steps down is program 9.
+  click 194 292
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 20 '-'
+  xdotool key Return
+  sleep 0.5
+  send program
+  grep -qx 'program -' "$log" || fail "renaming to - did not reach the program"
+  click 259 292
+  sleep 0.8
+  for step in 1 2 3 4 5 6 7 8 9 10; do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  sleep 0.5
+  send program
+  grep -qx 'program FastLim' "$log" || fail "with a program named -, the menu did not recall FastLim: $(grep -E '^program ' "$log" | tail -n 1)"
+
+  # Closing the editor while a name is being typed keeps the name.
+  click 194 292
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Kept On Close'
+  send close
+  send program
+  grep -qx 'program Kept On Close' "$log" || fail "closing the editor threw the typed name away"
+  send open
+  wait_for '^opened 2'
+  send origin
+  locate_window
+  sleep 1
+
   # About screen: a click on the title shows it, a click on the picture hides it.
   click 200 34
   sleep 0.6
@@ -225,6 +285,10 @@ session)
   [ "$shown" -gt 10000 ] || fail "the about picture changed only $shown pixels"
   title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
   [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
+
+  # Nothing reached the host for an index that is no parameter.
+  stray=$(grep -E '^host: [a-zA-Z]+ index (1[2-9]|[2-9][0-9]|[0-9]{3,})( |$)' "$log" | head -n 3)
+  [ -z "$stray" ] || fail "the host heard of controls that are no parameters: $stray"
 
   # The user closes the host's window: the host closes the editor and ends.
   xdotool key alt+F4
