@@ -66,9 +66,9 @@ template <typename Sample> bool samplesAreFiniteIn(const Sample* channel1, const
     uint64_t bits = gathered[0] | gathered[1];
     for (; i < frames; ++i) {
         const Sample d[2] = {channel1[i] - channel1[i], channel2[i] - channel2[i]};
-        uint64_t tail = 0;
-        std::memcpy(&tail, d, sizeof d);
-        bits |= tail;
+        uint64_t tail[2] = {0, 0};  // two doubles fill both words, two floats the first
+        std::memcpy(tail, d, sizeof d);
+        bits |= tail[0] | tail[1];
     }
     return (bits & ~SampleLanes<Sample>::kSigns) == 0;
 }
