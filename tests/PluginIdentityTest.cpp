@@ -8,7 +8,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "platform/tests/FifoTimeLimit.h"
+
+#include <csignal>
+#include <cstdlib>
 #include <malloc.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #endif
 
 #include <cstdio>
@@ -395,6 +401,40 @@ TEST(PluginUnload, LoadCreateCloseUnloadKeepsNoHeap)
                 static_cast<double>(kept) / kCycles);
     EXPECT_LT(kept, 1024LL * kCycles);
 }
+
+#ifndef _WIN32
+// The meter settings are read while the effect is created: a FIFO in place of their file must
+// not hold the host's VSTPluginMain (it would wait for a writer for ever). A child process
+// creates the effect with its own configuration folder.
+TEST(PluginSettingsFiles, AFifoInPlaceOfTheSettingsFileDoesNotHoldTheEntry)
+{
+    char pattern[] = "/tmp/mk-fifo-config-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string config = pattern;
+    const std::string folder = config + "/Quillfen/ZRKMK1";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const std::string fifo = folder + "/Preferences.conf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::string error;
+        auto library = CPluginLibrary::open(MK_PLUGIN_PATH, error);
+        auto entry = library ? reinterpret_cast<EntryProc>(library->findSymbol("VSTPluginMain")) : nullptr;
+        AEffect* effect = entry ? entry(testCallback) : nullptr;
+        if (effect)
+            effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+        _exit(effect ? 0 : 1);
+    }
+    int status = -1;
+    EXPECT_TRUE(endsWithin(std::chrono::seconds(10), fifo, [&] { waitpid(child, &status, 0); }))
+        << "VSTPluginMain waited on the FIFO";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no effect was created";
+    std::system(("rm -rf '" + config + "'").c_str());
+}
+#endif
 
 #ifdef _WIN32
 // Windows Explorer shows the DLL's version resource; it must name the product and its version

@@ -47,7 +47,9 @@ bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head,
 {
     head.clear();
     fileSize = 0;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; the type is checked on the open
+    // descriptor before the first read.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info;

@@ -130,12 +130,19 @@ bool parseValues(const std::string& text, StoredValues* values)
     return true;
 }
 
-// Reads a key file. A missing, unreadable or damaged file gives a failure status.
+// Reads a key file. A missing, unreadable or damaged file gives a failure status, and so does
+// anything that is not a regular file (opened without blocking, so a FIFO does not wait for a
+// writer, and its type checked before the first read).
 Status loadValues(const std::string& file, StoredValues* values)
 {
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return statusFromErrno(errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return kNotFound;
+    }
     std::string text;
     char buffer[4096];
     Status status = kOk;
@@ -191,7 +198,7 @@ class DirectoryLock {
 public:
     explicit DirectoryLock(const std::string& directory)
     {
-        fd = open((directory + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd = open((directory + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) {
             status = statusFromErrno(errno);
             return;

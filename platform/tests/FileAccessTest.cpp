@@ -3,6 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#else
+#include "platform/tests/FifoTimeLimit.h"
+
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +112,49 @@ TEST_F(FileAccessTest, ReadsTheLeadingBytesAndTheTrueLength)
     EXPECT_FALSE(platform::readFileHead(path("none.bin").c_str(), 100, head, size));
     EXPECT_FALSE(platform::readFileHead(directory.string().c_str(), 100, head, size)) << "a folder is no file";
 }
+
+#ifndef _WIN32
+// A FIFO where a preset or bank was expected is refused at once: without a writer, opening it
+// for reading would wait for ever.
+TEST_F(FileAccessTest, AFifoIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(mkfifo(path("pipe.zrb").c_str(), 0600), 0);
+    bool read = true;
+    Bytes head;
+    uint64_t size = 0;
+    EXPECT_TRUE(endsWithin(std::chrono::seconds(5), path("pipe.zrb"), [&] {
+        read = platform::readFileHead(path("pipe.zrb").c_str(), 100, head, size);
+    })) << "reading a FIFO blocked";
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(head.empty());
+}
+#else
+// A named pipe where a preset or bank was expected is refused before the first read, which
+// would wait for the pipe's other end.
+TEST_F(FileAccessTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const std::string name = "\\\\.\\pipe\\mk-file-access-" + std::to_string(GetCurrentProcessId());
+    HANDLE server =
+        CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::atomic<bool> done{false};
+    bool read = true;
+    Bytes head;
+    uint64_t size = 0;
+    std::thread reader([&] {
+        read = platform::readFileHead(name.c_str(), 100, head, size);
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool inTime = done;
+    CloseHandle(server);  // ends a read that waits on the pipe
+    reader.join();
+    EXPECT_TRUE(inTime) << "reading a named pipe blocked";
+    EXPECT_FALSE(read);
+}
+#endif
 
 TEST(CurrentDirectoryTest, FitsOrIsEmpty)
 {

@@ -1,5 +1,7 @@
 #include "platform/posix/FileSettingsStore.h"
 
+#include "platform/tests/FifoTimeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -205,4 +207,23 @@ TEST(UserConfigDirectory, FollowsXdgConfigHomeElseTheHomeDirectory)
     }
     savedXdg ? setenv("XDG_CONFIG_HOME", xdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     savedHome ? setenv("HOME", home.c_str(), 1) : unsetenv("HOME");
+}
+
+// A key file that is a FIFO reads as a missing key, at once (opening it for reading would wait
+// for a writer for ever); a store then puts a regular file in its place.
+TEST_F(FileSettingsStoreTest, AFifoInPlaceOfAKeyFileReadsAsMissingWithoutWaiting)
+{
+    FileSettingsStore store(base);
+    const std::string file = store.keyFile(Scope::kMachine, kSlotPath);
+    ASSERT_EQ(std::system(("mkdir -p '" + file.substr(0, file.rfind('/')) + "'").c_str()), 0);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    Status opened = kOk;
+    EXPECT_TRUE(endsWithin(std::chrono::seconds(5), file, [&] {
+        KeyHandle key;
+        opened = store.openKey(Scope::kMachine, kSlotPath, &key);
+    })) << "opening a FIFO key blocked";
+    EXPECT_EQ(opened, kNotFound);
+    EXPECT_TRUE(endsWithin(std::chrono::seconds(5), file, [&] { storeSet(store, 0x33333333u); }))
+        << "storing over a FIFO key blocked";
+    EXPECT_EQ(readSet(store), 0x33333333);
 }

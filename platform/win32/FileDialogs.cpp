@@ -81,8 +81,9 @@ bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    // Named pipes and devices are refused before the first read, which could wait for ever.
     LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0;
+    bool ok = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) != 0 && size.QuadPart >= 0;
     if (ok) {
         fileSize = static_cast<uint64_t>(size.QuadPart);
         const size_t wanted = fileSize < maxBytes ? static_cast<size_t>(fileSize) : maxBytes;

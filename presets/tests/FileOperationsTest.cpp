@@ -1,5 +1,6 @@
 // The four file operations against scripted headless dialogs and real files.
 #include "platform/headless/HeadlessFileDialogs.h"
+#include "platform/tests/FifoTimeLimit.h"
 #include "presets/CPresetFileOperations.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
@@ -241,6 +242,32 @@ TEST_F(FileOperationsTest, WrongKindsAndTruncationsChangeNothing)
     files.loadBank(&effect, nullptr, &view);
     EXPECT_TRUE(headless::takeShownMessages().empty());
     EXPECT_EQ(snapshot(effect), before);
+}
+
+// A FIFO chosen in the dialog is a file that cannot be read: a silent stop, at once (opening it
+// for reading would wait for a writer for ever).
+TEST_F(FileOperationsTest, AFifoIsASilentStopWithoutWaiting)
+{
+    effect.recallProgram(3);
+    hostCalls().clear();
+    const Bytes before = snapshot(effect);
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0600), 0);
+    for (bool bank : {false, true}) {
+        headless::answerNextDialog(path("pipe"));
+        EXPECT_TRUE(endsWithin(std::chrono::seconds(5), path("pipe"),
+                               [&] {
+                                   if (bank)
+                                       files.loadBank(&effect, nullptr, &view);
+                                   else
+                                       files.loadPreset(&effect, nullptr, &view);
+                               }))
+            << (bank ? "loading a bank" : "loading a preset") << " from a FIFO blocked";
+        EXPECT_TRUE(headless::takeShownMessages().empty());
+    }
+    EXPECT_EQ(snapshot(effect), before);
+    EXPECT_EQ(effect.getSelectedProgram(), 3);
+    EXPECT_TRUE(hostCalls().empty());
+    EXPECT_TRUE(view.events.empty());
 }
 
 TEST_F(FileOperationsTest, NameOnlyFilesRenameAndKeepValues)
