@@ -56,8 +56,16 @@ std::string number(double value)
 // An LV2 path that holds our bundle alone, and the input files.
 class Lv2HostTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (MK_SANITIZED)
+            GTEST_SKIP() << "the hosts load the plug-in into programs built without the sanitizer";
+    }
+
     static void SetUpTestSuite()
     {
+        if (MK_SANITIZED)
+            return;
         fs::remove_all(kScratch);
         fs::create_directories(kScratch + "/lv2");
         fs::create_directory_symlink(MK_LV2_BUNDLE_DIR, kScratch + "/lv2/mossKeel.lv2");

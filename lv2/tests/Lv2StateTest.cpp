@@ -1,0 +1,371 @@
+// The bundle's state through lilv, as LV2 hosts save it in their projects: a renamed and
+// edited bank sent to one instance (as the UI sends it) is saved to a state file, restored
+// into a new instance and comes back exactly; an older or damaged state file is refused with
+// a message and the instance keeps everything it had.
+#include "lv2/Lv2Messages.h"
+#include "lv2/Lv2Ports.h"
+#include "lv2/SessionState.h"
+#include "shell/AutoComp.h"
+
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/util.h>
+#include <lv2/log/log.h>
+#include <lv2/urid/urid.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScratch = std::string(MK_TEST_TMP_DIR) + "/" + std::to_string(getpid());
+constexpr double kRate = 48000.0;
+constexpr uint32_t kFrames = 256;
+
+// The host's side: URI map and unmap, and a log that keeps what the plug-in says.
+struct Host {
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris{""};
+    std::string logged;
+
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID {
+                         auto* host = static_cast<Host*>(handle);
+                         auto found = host->ids.find(uri);
+                         if (found != host->ids.end())
+                             return found->second;
+                         host->uris.push_back(uri);
+                         return host->ids[uri] = static_cast<LV2_URID>(host->uris.size() - 1);
+                     }};
+    LV2_URID_Unmap unmap{this, [](LV2_URID_Unmap_Handle handle, LV2_URID urid) -> const char* {
+                             auto* host = static_cast<Host*>(handle);
+                             return urid < host->uris.size() ? host->uris[urid].c_str() : nullptr;
+                         }};
+    static int logVariadic(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list args)
+    {
+        char text[512];
+        const int n = std::vsnprintf(text, sizeof text, format, args);
+        (void)type;
+        static_cast<Host*>(handle)->logged += text;
+        return n;
+    }
+    static int logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        const int n = logVariadic(handle, type, format, args);
+        va_end(args);
+        return n;
+    }
+    LV2_Log_Log log{this, logPrintf, logVariadic};
+    LV2_Feature mapFeature{LV2_URID__map, &map};
+    LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
+    LV2_Feature logFeature{LV2_LOG__log, &log};
+    const LV2_Feature* features[4] = {&mapFeature, &unmapFeature, &logFeature, nullptr};
+};
+
+// One instance with every port connected.
+struct Instance {
+    LilvInstance* instance = nullptr;
+    float controls[lv2port::kControlPortCount] = {};
+    float gainChange = 0.0f, latency = 1.0f;
+    alignas(8) uint8_t control[lv2port::kMessageBufferSize] = {};
+    alignas(8) uint8_t notify[lv2port::kMessageBufferSize] = {};
+    std::vector<float> audio[4];
+
+    Instance(const LilvPlugin* plugin, Host& host)
+    {
+        instance = lilv_plugin_instantiate(plugin, kRate, host.features);
+        if (!instance)
+            return;
+        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
+            controls[port] = lv2port::portFromNormalised(lv2port::kControlPorts[port].parameter,
+                                                          parameterInfo(lv2port::kControlPorts[port].parameter)->defaultValue);
+            lilv_instance_connect_port(instance, port, &controls[port]);
+        }
+        lilv_instance_connect_port(instance, lv2port::kGainChangePort, &gainChange);
+        lilv_instance_connect_port(instance, lv2port::kLatencyPort, &latency);
+        lilv_instance_connect_port(instance, lv2port::kControlMessagePort, control);
+        lilv_instance_connect_port(instance, lv2port::kNotifyMessagePort, notify);
+        for (uint32_t c = 0; c < 4; ++c) {
+            audio[c].assign(kFrames, 0.0f);
+            lilv_instance_connect_port(instance, lv2port::kFirstAudioPort + c, audio[c].data());
+        }
+        lilv_instance_activate(instance);
+    }
+    ~Instance()
+    {
+        if (!instance)
+            return;
+        lilv_instance_deactivate(instance);
+        lilv_instance_free(instance);
+    }
+
+    // One block with these messages on the control port; the notify port's snapshot, if any.
+    bool run(const lv2msg::Uris& uris, const std::vector<const LV2_Atom*>& messages, lv2state::Snapshot* received)
+    {
+        auto* in = reinterpret_cast<LV2_Atom_Sequence*>(control);
+        lv2msg::startSequence(uris, in);
+        for (const LV2_Atom* message : messages) {
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(reinterpret_cast<uint8_t*>(&in->body) + in->atom.size);
+            event->time.frames = 0;
+            std::memcpy(&event->body, message, sizeof(LV2_Atom) + message->size);
+            in->atom.size += lv2_atom_pad_size(sizeof(LV2_Atom_Event) + message->size);
+        }
+        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(notify);
+        out->atom.type = 0;
+        out->atom.size = sizeof notify - sizeof(LV2_Atom);
+        for (uint32_t i = 0; i < kFrames; ++i)
+            audio[0][i] = audio[1][i] = 0.25f * static_cast<float>((i * 37) % 17) / 17.0f;
+        lilv_instance_run(instance, kFrames);
+        bool got = false;
+        LV2_ATOM_SEQUENCE_FOREACH (out, event) {
+            auto message = std::make_unique<lv2msg::SnapshotMessage>();
+            lv2state::CheckedSnapshot checked;
+            if (!received || !lv2msg::copySnapshot(uris, &event->body, *message))
+                continue;
+            if (lv2state::checkSnapshot(message->pieces(), checked))
+                continue;
+            received->bank = message->bank;
+            received->selectedProgram = message->selectedProgram;
+            received->current = message->current;
+            got = true;
+        }
+        return got;
+    }
+};
+
+std::string bytesOf(const lv2state::Snapshot& snapshot)
+{
+    return std::string(snapshot.bank.begin(), snapshot.bank.end()) + "|" + std::to_string(snapshot.selectedProgram)
+        + "|" + std::string(snapshot.current.begin(), snapshot.current.end());
+}
+
+VstIntPtr VSTCALLBACK testHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// A user's bank: programs renamed (one to 24 characters, one to nothing), values edited in
+// selected and unselected programs, a reserved value set, program 21 selected.
+lv2state::Snapshot usersBank()
+{
+    std::unique_ptr<AutoComp> effect(static_cast<AutoComp*>(createEffectInstance(testHost)));
+    effect->getProgramRecord(4)->setName("Drum bus, long name here");
+    effect->getProgramRecord(9)->setName("");
+    effect->getProgramRecord(30)->setValue(kTime, 0.123f);
+    effect->recallProgram(21);
+    effect->editorProgramNameChanged("Snare top (mine)");
+    effect->setParameter(kOutput, 0.6f);
+    effect->setParameter(kRatio, 1.0f);
+    effect->setParameter(10, 0.75f);
+    lv2state::Snapshot snapshot;
+    lv2state::takeSnapshot(*effect, snapshot);
+    return snapshot;
+}
+
+float currentValue(const lv2state::Snapshot& snapshot, int32_t parameter)
+{
+    DecodedPreset current;
+    decodePreset(snapshot.current.data(), snapshot.current.size(), snapshot.current.size(), current);
+    return current.record.values[parameter];
+}
+
+lv2state::Snapshot factoryBank()
+{
+    std::unique_ptr<AutoComp> effect(static_cast<AutoComp*>(createEffectInstance(testHost)));
+    lv2state::Snapshot snapshot;
+    lv2state::takeSnapshot(*effect, snapshot);
+    return snapshot;
+}
+
+class Lv2StateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (MK_SANITIZED)
+            GTEST_SKIP() << "lilv loads the plug-in into a program built without the sanitizer";
+        fs::remove_all(kScratch);
+        fs::create_directories(kScratch + "/lv2");
+        fs::create_directory_symlink(MK_LV2_BUNDLE_DIR, kScratch + "/lv2/mossKeel.lv2");
+        setenv("LV2_PATH", (kScratch + "/lv2").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (kScratch + "/config").c_str(), 1);
+        world = lilv_world_new();
+        lilv_world_load_all(world);
+        LilvNode* uri = lilv_new_uri(world, lv2port::kBundleUri);
+        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        lilv_node_free(uri);
+        ASSERT_NE(plugin, nullptr);
+        uris = std::make_unique<lv2msg::Uris>(&host.map);
+    }
+    void TearDown() override
+    {
+        if (world)
+            lilv_world_free(world);
+        fs::remove_all(kScratch);
+    }
+
+    // The instance's whole bank, asked for as the UI asks.
+    lv2state::Snapshot bankOf(Instance& instance)
+    {
+        alignas(8) uint8_t request[64];
+        lv2msg::writeStateRequest(*uris, request, sizeof request);
+        lv2state::Snapshot snapshot;
+        EXPECT_TRUE(instance.run(*uris, {reinterpret_cast<const LV2_Atom*>(request)}, &snapshot));
+        return snapshot;
+    }
+
+    static const void* portValue(const char* symbol, void* user, uint32_t* size, uint32_t* type)
+    {
+        auto* self = static_cast<Lv2StateTest*>(user);
+        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
+            if (std::string(symbol) == lv2port::kControlPorts[port].symbol) {
+                *size = sizeof(float);
+                *type = self->host.map.map(self->host.map.handle, LV2_ATOM__Float);
+                return &self->saving->controls[port];
+            }
+        return nullptr;
+    }
+    static void setPortValue(const char* symbol, void* user, const void* value, uint32_t size, uint32_t)
+    {
+        auto* self = static_cast<Lv2StateTest*>(user);
+        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
+            if (std::string(symbol) == lv2port::kControlPorts[port].symbol && size == sizeof(float))
+                std::memcpy(&self->restoring->controls[port], value, sizeof(float));
+    }
+
+    // Saves the instance's state into kScratch/<folder>/state.ttl through lilv.
+    std::string save(Instance& instance, const std::string& folder = "state")
+    {
+        saving = &instance;
+        LilvState* state = lilv_state_new_from_instance(plugin, instance.instance, &host.map, nullptr, nullptr,
+                                                        nullptr, nullptr, portValue, this, 0, host.features);
+        EXPECT_NE(state, nullptr);
+        const std::string directory = kScratch + "/" + folder;
+        EXPECT_EQ(lilv_state_save(world, &host.map, &host.unmap, state, nullptr, directory.c_str(), "state.ttl"), 0);
+        lilv_state_free(state);
+        return directory + "/state.ttl";
+    }
+
+    void restore(Instance& instance, const std::string& path)
+    {
+        restoring = &instance;
+        LilvState* state = lilv_state_new_from_file(world, &host.map, nullptr, path.c_str());
+        ASSERT_NE(state, nullptr) << path;
+        lilv_state_restore(state, instance.instance, setPortValue, this, 0, host.features);
+        lilv_state_free(state);
+    }
+
+    Host host;
+    LilvWorld* world = nullptr;
+    const LilvPlugin* plugin = nullptr;
+    std::unique_ptr<lv2msg::Uris> uris;
+    Instance* saving = nullptr;
+    Instance* restoring = nullptr;
+};
+
+TEST_F(Lv2StateTest, ARenamedEditedBankComesBackExactlyThroughAStateFile)
+{
+    const lv2state::Snapshot users = usersBank();
+    Instance first(plugin, host);
+    ASSERT_NE(first.instance, nullptr);
+    // The UI's message, and the ports the host set from the UI's writes.
+    alignas(8) uint8_t message[lv2msg::kSnapshotAtomCapacity];
+    ASSERT_GT(lv2msg::writeSnapshot(*uris, users, message, sizeof message), 0u);
+    for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
+        const int32_t parameter = lv2port::kControlPorts[port].parameter;
+        first.controls[port] = lv2port::portFromNormalised(parameter, currentValue(users, parameter));
+    }
+    first.run(*uris, {reinterpret_cast<const LV2_Atom*>(message)}, nullptr);
+    EXPECT_EQ(bytesOf(bankOf(first)), bytesOf(users));
+
+    std::string path = save(first);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Instance next(plugin, host);
+        ASSERT_NE(next.instance, nullptr);
+        restore(next, path);
+        EXPECT_EQ(host.logged, "");
+        // The host told the UI (notify port) at the next run, unasked.
+        lv2state::Snapshot told;
+        EXPECT_TRUE(next.run(*uris, {}, &told));
+        EXPECT_EQ(bytesOf(told), bytesOf(users));
+        EXPECT_EQ(bytesOf(bankOf(next)), bytesOf(users));
+        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
+            EXPECT_EQ(next.controls[port], first.controls[port]) << lv2port::kControlPorts[port].symbol;
+        path = save(next, "round" + std::to_string(round));  // the next round restores what this one saved
+    }
+    std::printf("state round trips: 3 of a %zu-byte bank, a selected program and %zu bytes of current values\n",
+                users.bank.size(), users.current.size());
+}
+
+// Edits of the saved file: each must be refused whole.
+struct StateDamage {
+    const char* name;
+    const char* pattern;  // a regular expression on the state file's text
+    const char* replacement;
+};
+
+const StateDamage kStateDamages[] = {
+    {"an older state without the format", R"re(\s*<[^>]*#stateFormat> "1"\^\^xsd:int ;)re", ""},
+    {"a newer format", R"re((#stateFormat> )"1")re", "$1\"2\""},
+    {"a truncated bank", R"re((#bank> """)[A-Za-z0-9+/]{16})re", "$1"},
+    {"a program number out of range", R"re((#selectedProgram> )"[0-9]+")re", "$1\"40\""},
+    {"a bank stored as text", R"re((#bank> """[^"]*""")\^\^xsd:base64Binary)re", "$1"},
+    {"no current values", R"re(\s*;\s*<[^>]*#current> """[^"]*"""\^\^xsd:base64Binary)re", ""},
+};
+
+TEST_F(Lv2StateTest, AnOlderOrDamagedStateIsRefusedAndTheInstanceKeepsItsBank)
+{
+    Instance first(plugin, host);
+    ASSERT_NE(first.instance, nullptr);
+    alignas(8) uint8_t message[lv2msg::kSnapshotAtomCapacity];
+    ASSERT_GT(lv2msg::writeSnapshot(*uris, usersBank(), message, sizeof message), 0u);
+    first.run(*uris, {reinterpret_cast<const LV2_Atom*>(message)}, nullptr);
+    const std::string path = save(first);
+    std::stringstream saved;
+    saved << std::ifstream(path).rdbuf();
+    const std::string text = saved.str();
+    const std::string factory = bytesOf(factoryBank());
+
+    int refused = 0, refusedByLilv = 0;
+    for (const StateDamage& damage : kStateDamages) {
+        SCOPED_TRACE(damage.name);
+        const std::string damaged = std::regex_replace(text, std::regex(damage.pattern), damage.replacement,
+                                                       std::regex_constants::format_first_only);
+        ASSERT_NE(damaged, text) << "the pattern did not match:\n" << text;
+        const std::string damagedPath = kScratch + "/state/damaged.ttl";
+        std::ofstream(damagedPath) << damaged;
+        // The manifest lilv wrote names state.ttl; the damaged copy is loaded by its path.
+        Instance next(plugin, host);
+        ASSERT_NE(next.instance, nullptr);
+        host.logged.clear();
+        LilvState* state = lilv_state_new_from_file(world, &host.map, nullptr, damagedPath.c_str());
+        if (!state) {  // lilv itself refused the file
+            ++refusedByLilv;
+            continue;
+        }
+        restoring = &next;
+        lilv_state_restore(state, next.instance, nullptr, nullptr, 0, host.features);
+        lilv_state_free(state);
+        EXPECT_NE(host.logged.find("state not restored"), std::string::npos) << host.logged;
+        EXPECT_EQ(bytesOf(bankOf(next)), factory);
+        ++refused;
+    }
+    EXPECT_EQ(refused + refusedByLilv, static_cast<int>(sizeof kStateDamages / sizeof kStateDamages[0]));
+    std::printf("damaged states: %d refused by the plug-in with the bank kept, %d by lilv\n", refused, refusedByLilv);
+}
+
+}  // namespace
