@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <thread>
@@ -32,7 +33,7 @@ public:
     bool ready() const { return effect != nullptr; }
 
     void connect(uint32_t port, void* data);
-    void activate() { dispatch(effMainsChanged, 0, 1); }
+    void activate();
     void deactivate() { dispatch(effMainsChanged, 0, 0); }
     void run(uint32_t frames);
 
@@ -115,6 +116,19 @@ MossKeelLv2::~MossKeelLv2()
 {
     if (record)
         dispatch(effClose);  // deletes the effect
+}
+
+void MossKeelLv2::activate()
+{
+    // An LV2 host expects an activated plug-in to have no history (hosts deactivate and activate
+    // it on transport jumps). Deactivation suspended the engine; its noise starts again as in a
+    // new engine, so every activation processes as a new instance with these settings would.
+    const auto fresh = std::make_unique<CCompressorEngine>();
+    effect->engine.noiseState1 = fresh->noiseState1;
+    effect->engine.noiseState2 = fresh->noiseState2;
+    effect->engine.noiseState3 = fresh->noiseState3;
+    effect->engine.inverseDrive = fresh->inverseDrive;
+    dispatch(effMainsChanged, 0, 1);
 }
 
 VstIntPtr VSTCALLBACK MossKeelLv2::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,

@@ -91,8 +91,9 @@ struct Instance {
         if (!instance)
             return;
         for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
-            controls[port] = lv2port::portFromNormalised(lv2port::kControlPorts[port].parameter,
-                                                          parameterInfo(lv2port::kControlPorts[port].parameter)->defaultValue);
+            controls[port] =
+                lv2port::portFromNormalised(lv2port::kControlPorts[port].parameter,
+                                            parameterInfo(lv2port::kControlPorts[port].parameter)->defaultValue);
             lilv_instance_connect_port(instance, port, &controls[port]);
         }
         lilv_instance_connect_port(instance, lv2port::kGainChangePort, &gainChange);
@@ -131,7 +132,8 @@ struct Instance {
             audio[0][i] = audio[1][i] = 0.25f * static_cast<float>((i * 37) % 17) / 17.0f;
         lilv_instance_run(instance, kFrames);
         bool got = false;
-        LV2_ATOM_SEQUENCE_FOREACH (out, event) {
+        LV2_ATOM_SEQUENCE_FOREACH(out, event)
+        {
             auto message = std::make_unique<lv2msg::SnapshotMessage>();
             lv2state::CheckedSnapshot checked;
             if (!received || !lv2msg::copySnapshot(uris, &event->body, *message))
@@ -149,8 +151,8 @@ struct Instance {
 
 std::string bytesOf(const lv2state::Snapshot& snapshot)
 {
-    return std::string(snapshot.bank.begin(), snapshot.bank.end()) + "|" + std::to_string(snapshot.selectedProgram)
-        + "|" + std::string(snapshot.current.begin(), snapshot.current.end());
+    return std::string(snapshot.bank.begin(), snapshot.bank.end()) + "|" + std::to_string(snapshot.selectedProgram) +
+           "|" + std::string(snapshot.current.begin(), snapshot.current.end());
 }
 
 VstIntPtr VSTCALLBACK testHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
@@ -250,8 +252,8 @@ protected:
     std::string save(Instance& instance, const std::string& folder = "state")
     {
         saving = &instance;
-        LilvState* state = lilv_state_new_from_instance(plugin, instance.instance, &host.map, nullptr, nullptr,
-                                                        nullptr, nullptr, portValue, this, 0, host.features);
+        LilvState* state = lilv_state_new_from_instance(plugin, instance.instance, &host.map, nullptr, nullptr, nullptr,
+                                                        nullptr, portValue, this, 0, host.features);
         EXPECT_NE(state, nullptr);
         const std::string directory = kScratch + "/" + folder;
         EXPECT_EQ(lilv_state_save(world, &host.map, &host.unmap, state, nullptr, directory.c_str(), "state.ttl"), 0);
@@ -309,6 +311,24 @@ TEST_F(Lv2StateTest, ARenamedEditedBankComesBackExactlyThroughAStateFile)
     }
     std::printf("state round trips: 3 of a %zu-byte bank, a selected program and %zu bytes of current values\n",
                 users.bank.size(), users.current.size());
+}
+
+// A host deactivates and activates a plug-in on transport jumps; it then processes as a new one.
+TEST_F(Lv2StateTest, AnActivatedInstanceHasNoHistory)
+{
+    Instance used(plugin, host), fresh(plugin, host);
+    ASSERT_NE(used.instance, nullptr);
+    ASSERT_NE(fresh.instance, nullptr);
+    for (int block = 0; block < 20; ++block)
+        used.run(*uris, {}, nullptr);
+    lilv_instance_deactivate(used.instance);
+    lilv_instance_activate(used.instance);
+    for (int block = 0; block < 4; ++block) {
+        used.run(*uris, {}, nullptr);
+        fresh.run(*uris, {}, nullptr);
+        EXPECT_EQ(used.audio[2], fresh.audio[2]) << block;
+        EXPECT_EQ(used.audio[3], fresh.audio[3]) << block;
+    }
 }
 
 // Edits of the saved file: each must be refused whole.
