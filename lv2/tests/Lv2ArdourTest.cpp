@@ -192,8 +192,7 @@ std::string sessionScript(const std::string& sessionDir, const std::string& expo
         << "bus:add_processor_by_index (generator, 0, nil, true)\n"
         << "bus:add_processor_by_index (plugin, 1, nil, true)\n";
     for (const Setting& setting : kSettings)
-        lua << "assert (ARDOUR.LuaAPI.set_processor_param (plugin, " << setting.port << ", " << setting.value
-            << "))\n";
+        lua << "assert (ARDOUR.LuaAPI.set_processor_param (plugin, " << setting.port << ", " << setting.value << "))\n";
     lua << "bus:panner_shell ():set_bypassed (true)\n"
         << "bus:set_active (true, nil)\n"
         << "local export = Session:simple_export ()\n"
@@ -226,8 +225,8 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
     writeText(kScratch + "/render.lua", sessionScript(sessionDir, kScratch + "/export"));
 
     int status = 0;
-    const std::string output = run("env HOME=" + home + " XDG_CONFIG_HOME=" + config + " LV2_PATH=" + kScratch
-                                       + "/lv2 timeout 240 " + kLuaSession + " " + kScratch + "/render.lua",
+    const std::string output = run("env HOME=" + home + " XDG_CONFIG_HOME=" + config + " LV2_PATH=" + kScratch +
+                                       "/lv2 timeout 240 " + kLuaSession + " " + kScratch + "/render.lua",
                                    status);
     ASSERT_EQ(status, 0) << output;
     ASSERT_NE(output.find("session done"), std::string::npos) << output;
@@ -257,8 +256,8 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
         const size_t silent = cycles * kCycle;
         const std::string in = kScratch + "/reference-in.wav", out = kScratch + "/reference-out.wav";
         ASSERT_TRUE(writeAudioFile(in, generatorSignal(silent), CSampleFormat::float32, error)) << error;
-        const std::string rendering
-            = run(std::string(MK_HOST_PATH) + " render " + MK_PLUGIN_PATH + " " + in + " " + out + vstOptions, status);
+        const std::string rendering =
+            run(std::string(MK_HOST_PATH) + " render " + MK_PLUGIN_PATH + " " + in + " " + out + vstOptions, status);
         ASSERT_EQ(status, 0) << rendering;
         CAudioData reference;
         ASSERT_TRUE(readAudioFile(out, reference, error)) << error;
