@@ -13,3 +13,5 @@ set(MK_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Version.h.in ${MK_GENERATED_DIR}/mk/Version.h @ONLY)
 add_library(mk_version INTERFACE)
 target_include_directories(mk_version INTERFACE ${MK_GENERATED_DIR})
+# For scripts/package.sh: the version alone.
+file(WRITE ${MK_GENERATED_DIR}/version.txt "${PROJECT_VERSION}\n")

@@ -20,6 +20,9 @@ packages=(
   libxres-dev  # mkhost edit counts the plug-in's X resources (X resource extension)
   xrestop  # the X server's resources per client, for looking at editor cycles by hand
   zenity  # the Linux file chooser of the preset and bank buttons, and its test
+  nsis  # the Windows installer (makensis)
+  pandoc  # the user manual's HTML in the packages
+  zip unzip  # the Windows zip package and its test
 )
 missing=()
 for p in "${packages[@]}"; do

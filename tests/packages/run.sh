@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Makes the packages (scripts/package.sh) and tests them: the archives' contents and the Linux
+# install script natively, the Windows installer in a fresh Wine prefix.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/package.sh
+version=$(cat build/native/generated/version.txt)
+status=0
+bash tests/packages/archives-test.sh dist "$version" build/native/host/mkhost build/native || status=1
+bash tests/packages/windows-installer-test.sh "dist/mossKeel-$version-win64-setup.exe" build/win/host/mkhost.exe \
+  build/native/host/mkhost build/native/shell/mossKeel.so || status=1
+exit $status
