@@ -62,6 +62,7 @@ check "the manual is one self-contained HTML file" \
 check "the install script and the plug-in are executable" test -x "$work/tar/$linux/install.sh" -a -x "$work/tar/$linux/mossKeel.so"
 
 # The install script, into a temporary home.
+"$host" generate "$work/in.wav" --seconds 1 >/dev/null
 home=$work/home
 mkdir -p "$home"
 run_install() { env -i PATH="$PATH" HOME="$home" sh "$work/tar/$linux/install.sh" "$@" >"$work/install.log" 2>&1; }
@@ -71,10 +72,18 @@ check "the plug-in is in ~/.vst" cmp -s "$installed" "$work/tar/$linux/mossKeel.
 check "the manual is in ~/.local/share/mossKeel" test -f "$home/.local/share/mossKeel/mossKeel-manual.html"
 if [ -d "$bundle" ]; then
   check "the LV2 bundle is in ~/.lv2" diff -r "$work/tar/$linux/mossKeel.lv2" "$home/.lv2/mossKeel.lv2"
+  if command -v lv2ls >/dev/null; then
+    check "an LV2 host finds the installed bundle in ~/.lv2" \
+      bash -c 'LV2_PATH="$1" lv2ls | grep -qi mosskeel' _ "$home/.lv2"
+  fi
+  if command -v lv2apply >/dev/null; then
+    check "an LV2 host renders through the installed bundle" \
+      bash -c 'LV2_PATH="$1" lv2apply -i "$2" -o "$3" https://quillfen.com/lv2/mossKeel >/dev/null 2>&1 && test -s "$3"' _ \
+      "$home/.lv2" "$work/in.wav" "$work/lv2-out.wav"
+  fi
 fi
 info=$(XDG_CONFIG_HOME=$home/.config "$host" info "$installed" 2>&1)
 check "our host loads the installed plug-in" grep -q '"ZRK mossKeel"' <<<"$info"
-"$host" generate "$work/in.wav" --seconds 1 >/dev/null
 bank=$home/.local/share/mossKeel/mossKeel-factory.zrb
 check "the packaged bank lists the factory programs" \
   bash -c 'diff <("$1" info "$2" --programs | grep "^bank program") \
