@@ -85,16 +85,17 @@ fi
 info=$(XDG_CONFIG_HOME=$home/.config "$host" info "$installed" 2>&1)
 check "our host loads the installed plug-in" grep -q '"ZRK mossKeel"' <<<"$info"
 bank=$home/.local/share/mossKeel/mossKeel-factory.zrb
-check "the packaged bank lists the factory programs" \
-  bash -c 'diff <("$1" info "$2" --programs | grep "^bank program") \
-                <("$1" info "$2" --programs --bank "$3" | grep "^bank program")' _ "$host" "$installed" "$bank"
-# A program of the packaged bank sounds like the same factory program.
-for program in 12 24; do
-  check "our host renders program $program of the packaged bank through it, like the factory program" \
-    bash -c '"$1" render "$2" "$3" "$4.bank.wav" --bank "$5" --program "$6" >/dev/null &&
-             "$1" render "$2" "$3" "$4.factory.wav" --program "$6" >/dev/null && cmp -s "$4.bank.wav" "$4.factory.wav"' \
-    _ "$host" "$installed" "$work/in.wav" "$work/out$program" "$bank" "$program"
-done
+mkpreset=$native_build/presets/mkpreset
+check "the packaged bank holds the factory programs (as the preset converter sees them)" \
+  bash -c '"$1" "$2" "$3/packaged.fxb" >/dev/null && "$1" --factory "$3/factory.fxb" >/dev/null &&
+           cmp -s "$3/packaged.fxb" "$3/factory.fxb"' _ "$mkpreset" "$bank" "$work"
+# Program 12 of the packaged bank, handed to the plug-in as a VST 2 program file.
+"$mkpreset" "$bank" "$work/program12.fxp" --program 12 >/dev/null
+check "our host renders program 12 of the packaged bank through the installed plug-in" \
+  "$host" render "$installed" "$work/in.wav" "$work/out.wav" --fxp "$work/program12.fxp"
+check "the program reached the plug-in" \
+  bash -c '"$1" info "$2" --fxp "$3" | grep -q "program 0: \"Hats Smasher\""' _ "$host" "$installed" \
+  "$work/program12.fxp"
 check "install.sh FOLDER installs there" run_install "$work/elsewhere/vst"
 check "the plug-in is in the folder given" test -x "$work/elsewhere/vst/mossKeel.so"
 check "install.sh --uninstall exits with 0" run_install --uninstall

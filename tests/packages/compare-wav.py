@@ -5,7 +5,10 @@ import sys
 
 
 def float_samples(path):
-    data = open(path, "rb").read()
+    try:
+        data = open(path, "rb").read()
+    except OSError as error:
+        sys.exit(f"{path}: {error.strerror}")
     if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
         sys.exit(f"{path}: not a WAV file")
     pos, fmt = 12, None

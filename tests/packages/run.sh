@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/package.sh
+cmake --build build/win -j "$(nproc)" --target mkhost >/dev/null  # the host that loads the installed DLL
 version=$(cat build/native/generated/version.txt)
 status=0
 bash tests/packages/archives-test.sh dist "$version" build/native/host/mkhost build/native || status=1
 bash tests/packages/windows-installer-test.sh "dist/mossKeel-$version-win64-setup.exe" build/win/host/mkhost.exe \
-  build/native/host/mkhost build/native/shell/mossKeel.so || status=1
+  build/native || status=1
 exit $status

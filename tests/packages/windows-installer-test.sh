@@ -3,12 +3,13 @@
 # a chosen folder, our host loading and rendering the plug-in from there, a second install over
 # the first that keeps the user's registry values, and a silent uninstall that removes the DLL
 # and the Add/Remove Programs entry but keeps those values.
-# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_MKHOST NATIVE_PLUGIN.so
+# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_BUILD_DIR
 set -u
 setup=$(realpath "$1")
 host=$(realpath "$2")
-native_host=$(realpath "$3")
-plugin_so=$(realpath "$4")
+native_build=$(realpath "$3")
+native_host=$native_build/host/mkhost
+plugin_so=$native_build/shell/mossKeel.so
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mk-installer-test.XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -57,14 +58,15 @@ check "the entry carries the version the plug-in reports" \
   test "$(reg_value "$uninstall_key" DisplayVersion)" = "$("$native_host" --version | sed -E 's/^mkhost ([^ ]+).*/\1/')"
 check "the entry remembers the plug-in folder" test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Studio\VST64'
 
-# Our host loads the installed plug-in from there and renders a program through it.
+# Our host loads the installed plug-in from there and renders a factory program through it.
 "$native_host" generate "$work/in.wav" --seconds 2 >/dev/null
-cp "$work/in.wav" "$drive_c/in.wav"
+"$native_build/presets/mkpreset" --factory "$work/program12.fxp" --program 12 >/dev/null
+cp "$work/in.wav" "$work/program12.fxp" "$drive_c/"
 info=$(wine "$host" info 'C:\Studio\VST64\mossKeel.dll' 2>&1 | tr -d '\r')
 check "our host loads the installed DLL" grep -q '"ZRK mossKeel"' <<<"$info"
 check "our host renders through the installed DLL" \
-  wine "$host" render 'C:\Studio\VST64\mossKeel.dll' 'C:\in.wav' 'C:\out.wav' --program 12
-"$native_host" render "$plugin_so" "$work/in.wav" "$work/native.wav" --program 12 >/dev/null
+  wine "$host" render 'C:\Studio\VST64\mossKeel.dll' 'C:\in.wav' 'C:\out.wav' --fxp 'C:\program12.fxp'
+"$native_host" render "$plugin_so" "$work/in.wav" "$work/native.wav" --fxp "$work/program12.fxp" >/dev/null
 check "the rendering is the native plug-in's, sample for sample within 1e-5" \
   python3 "$(dirname "$0")/compare-wav.py" "$drive_c/out.wav" "$work/native.wav" 1e-5
 
