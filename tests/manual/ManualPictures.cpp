@@ -7,7 +7,7 @@
 #include "editor/ADEditor.h"
 #include "editor/EditorLayout.h"
 #include "platform/MemorySettingsStore.h"
-#include "platform/posix/HeadlessWindow.h"
+#include "platform/headless/HeadlessWindow.h"
 #include "shell/AutoComp.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
