@@ -115,6 +115,10 @@ protected:
     CRun run(const std::vector<std::string>& command)
     {
         std::string line = "timeout 60";
+        // In a sanitizer build the host would report the third-party plug-ins' own leaks.
+        for (const std::string& arg : command)
+            if (arg == kZamCompX2 || arg == kLspCompressor)
+                line = "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" timeout 60";
         for (const std::string& arg : command)
             line += " " + quoted(arg);
         line += " >" + quoted(file("run.out")) + " 2>" + quoted(file("run.err")) + " </dev/null";
