@@ -1,6 +1,13 @@
 #include "shell/AutoComp.h"
 
+#include "engine/GainCurves.h"
+
 #include <cstring>
+
+// The engine's ranges are the parameters' positions: one fact seen from both sides.
+static_assert(kParameterTable[kRatio].steps + 1 == kNumCurves, "one gain curve per Ratio position");
+static_assert(kParameterTable[kProcess].steps == CCompressorEngine::kValve && CCompressorEngine::kOff == 0,
+              "the Process positions are the engine's modes Off, Clear, Valve");
 
 namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
