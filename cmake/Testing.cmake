@@ -3,6 +3,7 @@
 # once under Wine (listing the cases there would start Wine once per program at build time).
 # A test program is named after its folder and subject: <module>_<subject>_tests, or
 # <module>_tests for a folder's main one (system_ for tests/, robustness_ for tests/robustness/).
+# Scripted tests of a real window are named <module>_<platform>_<case> (editor_wine_session).
 function(mk_add_gtest name)
   if(NOT name MATCHES "^[a-z0-9]+(_[a-z0-9]+)*_tests$")
     message(FATAL_ERROR "test program ${name}: name it <module>_<subject>_tests")
