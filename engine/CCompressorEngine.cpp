@@ -100,6 +100,26 @@ inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRat
     storeLanes(c.angle + i, V(6.283185307179586 * g / sampleRate));
 }
 
+// Sine and cosine of the corner angles (below pi/4 for every corner the cell can take; any
+// other lane goes through the general function, with the same values where both apply).
+template <typename V> inline void sinCosStage(CCompressorEngine::Chunk& c, int32_t i)
+{
+    const V w = loadLanes<V>(c.angle + i);
+    V s, k;
+    if (allLanes(w <= maths::kQuarterPi)) {
+        maths::sinCosQuarter(w, s, k);
+    } else {
+        for (int32_t lane = 0; lane < static_cast<int32_t>(sizeof(V) / sizeof(double)); ++lane) {
+            const maths::SinCos sc = maths::sinCos(c.angle[i + lane]);
+            c.sine[i + lane] = sc.sin;
+            c.cosine[i + lane] = sc.cos;
+        }
+        return;
+    }
+    storeLanes(c.sine + i, s);
+    storeLanes(c.cosine + i, k);
+}
+
 }  // namespace
 
 CCompressorEngine::CCompressorEngine() = default;
@@ -321,11 +341,10 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
             cutoffStage<Pair>(c, i, optoRate, release);
         if (pairs < n)
             cutoffStage<double>(c, pairs, optoRate, release);
-        for (int32_t i = 0; i < n; ++i) {
-            const double w = opaque(c.angle[i]);
-            c.sine[i] = std::sin(w);
-            c.cosine[i] = std::cos(w);
-        }
+        for (int32_t i = 0; i < pairs; i += 2)
+            sinCosStage<Pair>(c, i);
+        if (pairs < n)
+            sinCosStage<double>(c, pairs);
         lastCutoff = c.cutoff[n - 1];
         lastInverseDrive = c.inverseDrive[n - 1];
 
@@ -355,11 +374,11 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
         }
         // Gain from the curve, two frames at a time.
         for (int32_t i = 0; i < pairs; i += 2) {
-            const Pair x = __builtin_ia32_sqrtpd(loadLanes<Pair>(c.level + i));
+            const Pair x = sqrtLanes(loadLanes<Pair>(c.level + i));
             storeLanes(c.gain + i, gainCurveLanes(Curve, x));
         }
         if (pairs < n)
-            c.gain[pairs] = gainCurve(Curve, std::sqrt(opaque(c.level[pairs])));
+            c.gain[pairs] = gainCurve(Curve, std::sqrt(c.level[pairs]));
 
         // Meter, gain, valve and output, two frames at a time.
         Sample* w1 = out1 + start;

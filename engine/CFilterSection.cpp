@@ -22,16 +22,17 @@ void CFilterSection::design()
     a1 = a2 = b0 = b1 = b2 = 1.0;
     if (frequency > 0.499 * sampleRate)
         frequency = 0.499 * sampleRate;
-    const double w = opaque(kTwoPi * frequency / sampleRate);
+    const double w = kTwoPi * frequency / sampleRate;
     if (type != kHighPass && type != kLowPass)
         return;
     const bool highPass = type == kHighPass;
     if (!highPass)
         offset = 1e-12;
     const QShrink shrink = highPass ? kHighPassShrink : kLowPassShrink;
-    const double qw = (1.0 - std::pow(frequency / (shrink.edge * sampleRate), shrink.power)) * q;
-    const double sinW = std::sin(w);
-    const double cosW = std::cos(w);
+    const double qw = (1.0 - maths::pow(frequency / (shrink.edge * sampleRate), shrink.power)) * q;
+    const maths::SinCos sc = maths::sinCos(w);
+    const double sinW = sc.sin;
+    const double cosW = sc.cos;
     const double alpha = sinW / (2.0 * qw);
     const double a0 = 1.0 + alpha;
     // Numerator 1 + cos w (b1 negative) for the high-pass, 1 - cos w for the low-pass.

@@ -4,9 +4,8 @@
 // subnormal numbers.
 #pragma once
 
-#include "engine/MathBarrier.h"
+#include "engine/Maths.h"
 
-#include <cmath>
 #include <cstdint>
 
 // Coefficients of a low-pass retuned to a new corner (the opto cell does this every sample).
@@ -35,8 +34,8 @@ inline LowPassCoefficients retunedLowPass(double g, double sampleRate, double q)
         g = 0.001;
     else if (g > 0.499 * sampleRate)
         g = 0.499 * sampleRate;
-    const double w = opaque(6.283185307179586 * g / sampleRate);
-    return lowPassFromAngle(std::sin(w), std::cos(w), q);
+    const maths::SinCos sc = maths::sinCos(6.283185307179586 * g / sampleRate);
+    return lowPassFromAngle(sc.sin, sc.cos, q);
 }
 
 class CFilterSection {

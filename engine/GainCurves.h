@@ -1,7 +1,7 @@
 // The seven static gain curves and the valve shaper: pure functions without state.
 #pragma once
 
-#include "engine/FastMath.h"
+#include "engine/Maths.h"
 
 #include <cstdint>
 
@@ -28,11 +28,9 @@ inline int32_t limitedCurveIndex(int32_t curveIndex)
 //   4: (0.97 a / 1.2 + 0.03 x) / x
 //   5: [0.5 (0.982 a / 1.2 + 0.018 x) + 0.5 (0.982 tanh(x) + 0.018 x)] / x
 //   6: (0.99 tanh(x) + 0.01 x) / x
-// Each is evaluated as its linear part plus one fraction (the weights multiplied out), so a
-// curve costs one division besides the arctangent's range reduction.
-template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
+// Each is evaluated as its linear part plus one fraction (the weights multiplied out).
+template <typename V> inline V gainCurveLanes(int32_t curveIndex, V x)
 {
-    using fastMath::Fraction;
     switch (limitedCurveIndex(curveIndex)) {
     case 0:
         return 0.6 / (1.0 + 0.4 * x) + 0.4;
@@ -45,66 +43,40 @@ template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int
         constexpr double kLinear[2] = {0.7 * 0.1 + 0.3 * 0.08, 0.35 * 0.05 + 0.65 * 0.05};
         const int32_t k = curveIndex == 2 ? 0 : 1;
         const V knee = 1.0 + 0.35 * x;
-        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
-        return kLinear[k] + (kKnee[k] * x * a.denominator + kArc[k] * a.numerator * knee) / (x * knee * a.denominator);
+        const V a = maths::atanNonNegative(V(1.2 * x));
+        return kLinear[k] + (kKnee[k] * x + kArc[k] * a * knee) / (x * knee);
     }
-    case 4: {
-        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
-        return 0.03 + (0.97 / 1.2) * a.numerator / (x * a.denominator);
-    }
+    case 4:
+        return 0.03 + (0.97 / 1.2) * maths::atanNonNegative(V(1.2 * x)) / x;
     case 5: {
-        const Fraction<V> a = fastMath::atanFraction(V(1.2 * x));
-        const Fraction<V> t = fastMath::tanhFraction(x);
-        return 0.5 * 0.018 + 0.5 * 0.018 +
-               ((0.5 * 0.982 / 1.2) * a.numerator * t.denominator + (0.5 * 0.982) * t.numerator * a.denominator) /
-                   (x * a.denominator * t.denominator);
+        const V a = maths::atanNonNegative(V(1.2 * x));
+        const V t = maths::tanhNonNegative(x);
+        return 0.5 * 0.018 + 0.5 * 0.018 + ((0.5 * 0.982 / 1.2) * a + (0.5 * 0.982) * t) / x;
     }
-    default: {
-        const Fraction<V> t = fastMath::tanhFraction(x);
-        return 0.01 + 0.99 * t.numerator / (x * t.denominator);
-    }
+    default:
+        return 0.01 + 0.99 * maths::tanhNonNegative(x) / x;
     }
 }
 
 inline double gainCurve(int32_t curveIndex, double x) { return gainCurveLanes(curveIndex, x); }
 
-// Asymmetric saturation of gained samples y with ceiling L and its reciprocal: L atan(y/L)
-// above zero, (L / 0.64) tanh(0.64 y / L) below. Both halves are computed and one is
-// selected per lane; one lane takes the half it needs.
-template <typename V> inline V valveShapeLanes(V y, double ceiling, double inverseCeiling)
+// Asymmetric saturation of a gained sample y with ceiling L and its reciprocal: L atan(y/L)
+// above zero, (L / 0.64) tanh(0.64 y / L) below.
+inline double valveShape(double y, double ceiling, double inverseCeiling)
 {
-    const auto positive = y >= 0.0;
-    const fastMath::Fraction<V> a = fastMath::atanFraction(V(y * inverseCeiling));
-    const fastMath::Fraction<V> t = fastMath::tanhFraction(V(-0.64 * y * inverseCeiling));
-    return (positive ? ceiling * a.numerator : (ceiling * (1.0 / -0.64)) * t.numerator) /
-           (positive ? a.denominator : t.denominator);
+    if (y >= 0.0)
+        return ceiling * maths::atanNonNegative(y * inverseCeiling);
+    return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(-0.64 * y * inverseCeiling);
 }
 
-__attribute__((always_inline)) inline double valveShape(double y, double ceiling, double inverseCeiling)
+// valveShape of two samples, lane by lane the same values: lanes of one sign take that half on
+// both lanes at once; lanes of mixed signs take valveShape each.
+inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
 {
-    if (y >= 0.0) {
-        const fastMath::Fraction<double> a = fastMath::atanFraction(y * inverseCeiling);
-        return ceiling * a.numerator / a.denominator;
-    }
-    const fastMath::Fraction<double> t = fastMath::tanhFraction(-0.64 * y * inverseCeiling);
-    return (ceiling * (1.0 / -0.64)) * t.numerator / t.denominator;
-}
-
-// valveShape of two samples, lane by lane the same values: lanes of one sign take that half
-// on both lanes at once (positive lanes below the arctangent's range reduction without it);
-// lanes of mixed signs take valveShape each.
-__attribute__((always_inline)) inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
-{
-    const int32_t positive = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(y >= 0.0));
-    if (positive == 3) {
-        const Pair t = y * inverseCeiling;
-        const bool reduced = __builtin_ia32_movmskpd(reinterpret_cast<Pair>(t > 0.66)) != 0;
-        const fastMath::Fraction<Pair> a = reduced ? fastMath::atanFraction(t) : fastMath::atanReduced(t, Pair{});
-        return ceiling * a.numerator / a.denominator;
-    }
-    if (positive == 0) {
-        const fastMath::Fraction<Pair> h = fastMath::tanhFraction(Pair(-0.64 * y * inverseCeiling));
-        return (ceiling * (1.0 / -0.64)) * h.numerator / h.denominator;
-    }
+    const int32_t positive = laneMask(y >= 0.0);
+    if (positive == 3)
+        return ceiling * maths::atanNonNegative(Pair(y * inverseCeiling));
+    if (positive == 0)
+        return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(Pair(-0.64 * y * inverseCeiling));
     return makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
 }

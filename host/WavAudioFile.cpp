@@ -1,4 +1,4 @@
-// Audio files of the Windows host: WAV through the host's own codec.
+// Audio files of the Windows host and the cross builds: WAV through the host's own codec.
 #include "host/AudioFile.h"
 #include "host/WavCodec.h"
 

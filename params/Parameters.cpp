@@ -1,5 +1,8 @@
 #include "params/Parameters.h"
 
+// The engine's own pow: every build converts to the same engine values.
+#include "engine/Maths.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -51,20 +54,20 @@ double processModeEngineValue(float value) { return processModeFromValue(value);
 
 double curveIndexEngineValue(float value) { return curveIndexFromValue(value); }
 
-double releaseScaleFromValue(float value) { return std::pow(100.0, static_cast<double>(value)) * 0.005; }
+double releaseScaleFromValue(float value) { return maths::pow(100.0, static_cast<double>(value)) * 0.005; }
 
 // Stepped through a curved index: 41 positions 1.50515 dB apart from 1/8 up to 128.
 double driveTargetFromValue(float value)
 {
-    const int32_t k = truncated(std::pow(static_cast<double>(value), 0.7071) * steps(kCompression) + 0.5);
-    return std::pow(1024.0, k / steps(kCompression)) * 0.125;
+    const int32_t k = truncated(maths::pow(static_cast<double>(value), 0.7071) * steps(kCompression) + 0.5);
+    return maths::pow(1024.0, k / steps(kCompression)) * 0.125;
 }
 
 // Half-decibel steps from 0 dB to +30 dB.
 double outputGainTargetFromValue(float value)
 {
     const int32_t k = stepIndex(kParameterTable[kOutput], value);
-    return std::pow(31.622776601683793, k / steps(kOutput));
+    return maths::pow(31.622776601683793, k / steps(kOutput));
 }
 
 const ParameterInfo* parameterInfo(int32_t index)

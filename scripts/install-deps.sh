@@ -23,6 +23,8 @@ packages=(
   nsis  # the Windows installer (makensis)
   pandoc  # the user manual's HTML in the packages
   zip unzip  # the Windows zip package and its test
+  g++-aarch64-linux-gnu  # the aarch64 build of the plug-in and the engine tests
+  qemu-user  # runs the aarch64 build
 )
 missing=()
 for p in "${packages[@]}"; do

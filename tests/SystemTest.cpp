@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +27,9 @@ namespace {
 const std::string kWinBuild = MK_WIN_BUILD_DIR;
 const std::string kWinHost = kWinBuild + "/host/mkhost.exe";
 const std::string kWinPlugin = kWinBuild + "/shell/mossKeel.dll";
+const std::string kArmBuild = MK_AARCH64_BUILD_DIR;
+const std::string kArmHost = kArmBuild + "/host/mkhost";
+const std::string kArmPlugin = kArmBuild + "/shell/mossKeel.so";
 const std::string kWineRun = std::string(MK_SOURCE_DIR) + "/scripts/wine-run.sh";
 const std::string kZamCompX2 = "/usr/lib/vst/ZamCompX2-vst.so";
 const std::string kLspCompressor = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
@@ -53,7 +59,7 @@ std::string readText(const fs::path& path)
 // Runs a program with its output captured; environment assignments go first.
 CRun run(const std::vector<std::string>& command, const std::string& environment = "")
 {
-    static int serial = 0;
+    static std::atomic<int> serial{0};
     fs::path dir = fs::path(MK_TEST_TMP_DIR) / "runs";
     fs::create_directories(dir);
     std::string stem = (dir / (std::to_string(getpid()) + "-" + std::to_string(serial++))).string();
@@ -345,30 +351,115 @@ const CRenderSetting kRenderSettings[] = {
     {"slow and gentle", {"--param", "0=0.5", "--param", "2=0", "--param", "4=1", "--param", "5=0.3"}},
 };
 
-TEST_F(SystemTest, DllUnderWineRendersLikeSoNatively)
+// One render of the same input by each build of the plug-in in its own host: the .so natively,
+// the DLL under Wine, the aarch64 .so under qemu-user (when that build is there).
+struct CBuild {
+    const char* name;
+    std::function<CRun(const std::vector<std::string>&)> render;  // arguments after "render PLUGIN"
+    bool present;
+};
+
+std::vector<CBuild> everyBuild()
+{
+    return {
+        {"x86-64 .so",
+         [](const std::vector<std::string>& a) {
+             return nativeHost(joined({"render", MK_PLUGIN_PATH}, a));
+         },
+         true},
+        {"Windows DLL under Wine",
+         [](const std::vector<std::string>& a) {
+             return wineHost(joined({"render", kWinPlugin}, a));
+         },
+         winBuildPresent()},
+        {"aarch64 .so under qemu",
+         [](const std::vector<std::string>& a) {
+             return run(joined({"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu", kArmHost, "render", kArmPlugin}, a));
+         },
+         fs::exists(kArmHost) && fs::exists(kArmPlugin)},
+    };
+}
+
+// Runs jobs(i) for i = 0 .. count - 1 on a few threads (each render is its own process).
+void inParallel(size_t count, const std::function<void(size_t)>& job)
+{
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w)
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++)
+                job(i);
+        });
+    for (std::thread& t : workers)
+        t.join();
+}
+
+TEST_F(SystemTest, EveryBuildRendersTheSameSamples)
 {
     SKIP_WITHOUT_WIN_BUILD();
-    struct {
-        const char* precision;
+    struct CCase {
+        std::string name;
         std::vector<std::string> options;
-        double tolerance;
-    } const kPrecisions[] = {
-        {"64-bit", {"--double", "--out-format", "f64"}, 1e-9},
-        {"32-bit", {"--out-format", "f64"}, 1e-6},
     };
-    for (const auto& precision : kPrecisions)
-        for (const CRenderSetting& setting : kRenderSettings) {
-            SCOPED_TRACE(std::string(precision.precision) + " " + setting.name);
-            std::vector<std::string> options = joined(precision.options, setting.params);
-            CRun native = nativeHost(joined({"render", MK_PLUGIN_PATH, signal, file("native.wav")}, options));
-            CRun wine = wineHost(joined({"render", kWinPlugin, signal, file("wine.wav")}, options));
-            ASSERT_EQ(native.status, 0) << describe(native);
-            ASSERT_EQ(wine.status, 0) << describe(wine);
-            CAudioData a = readWav(file("native.wav")), b = readWav(file("wine.wav"));
-            EXPECT_EQ(a.frames(), 3u * 44100u);
-            EXPECT_TRUE(allFinite(a));
-            EXPECT_LE(maxDifference(a, b), precision.tolerance);
+    // Every factory program in both precisions, and the settings above at three rates; the rates
+    // take turns among the programs, and the blocks come in mixed sizes.
+    const char* const kRates[] = {"44100", "96000", "8000"};
+    const std::vector<std::string> kMixedBlocks = {"--blocks", "512,64,1,300,4096,0,77"};
+    // The factory programs as program files (through the preset converter).
+    auto programFile = [this](int program) { return file("program" + std::to_string(program) + ".fxp"); };
+    for (int program = 0; program < 33; ++program) {
+        const CRun converted =
+            run({MK_PRESET_TOOL_PATH, "--factory", "--program", std::to_string(program), programFile(program)});
+        ASSERT_EQ(converted.status, 0) << describe(converted);
+    }
+    std::vector<CCase> cases;
+    for (const char* precision : {"32", "64"}) {
+        std::vector<std::string> base = {"--out-format", "f64"};
+        if (std::string(precision) == "64")
+            base.push_back("--double");
+        for (int program = 0; program < 33; ++program) {
+            const char* rate = kRates[program % 3];
+            cases.push_back(
+                {std::string(precision) + "-bit program " + std::to_string(program) + " at " + rate,
+                 joined(joined(base, {"--fxp", programFile(program), "--sample-rate", rate}), kMixedBlocks)});
         }
+        for (const CRenderSetting& setting : kRenderSettings)
+            for (const char* rate : kRates)
+                cases.push_back({std::string(precision) + "-bit " + setting.name + " at " + rate,
+                                 joined(joined(joined(base, {"--sample-rate", rate}), setting.params), kMixedBlocks)});
+    }
+    const std::string input = file("one-second.wav");
+    ASSERT_EQ(nativeHost({"generate", input, "--seconds", "1"}).status, 0);
+    const std::vector<CBuild> builds = everyBuild();
+    for (const CBuild& build : builds)
+        if (!build.present)
+            std::printf("(no %s: not compared)\n", build.name);
+    std::vector<std::vector<CRun>> runs(cases.size(), std::vector<CRun>(builds.size()));
+    inParallel(cases.size() * builds.size(), [&](size_t job) {
+        const size_t c = job / builds.size(), b = job % builds.size();
+        if (builds[b].present)
+            runs[c][b] = builds[b].render(
+                joined({input, file("case" + std::to_string(c) + "-" + std::to_string(b) + ".wav")}, cases[c].options));
+    });
+    size_t compared = 0;
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        ASSERT_EQ(runs[c][0].status, 0) << describe(runs[c][0]);
+        const CAudioData reference = readWav(file("case" + std::to_string(c) + "-0.wav"));
+        EXPECT_EQ(reference.frames(), 1u * 44100u);
+        EXPECT_TRUE(allFinite(reference));
+        for (size_t b = 1; b < builds.size(); ++b) {
+            if (!builds[b].present)
+                continue;
+            ASSERT_EQ(runs[c][b].status, 0) << builds[b].name << "\n" << describe(runs[c][b]);
+            EXPECT_EQ(
+                maxDifference(readWav(file("case" + std::to_string(c) + "-" + std::to_string(b) + ".wav")), reference),
+                0.0)
+                << builds[b].name;
+            ++compared;
+        }
+    }
+    std::printf("%zu renders compared sample for sample with the x86-64 .so's\n", compared);
 }
 
 // --- call sequences real hosts send, and the unusual ones ---------------------------------

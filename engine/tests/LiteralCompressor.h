@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/CFilterSection.h"
-#include "engine/MathBarrier.h"
+#include "engine/Lanes.h"
 
 #include <cmath>
 #include <cstdint>
