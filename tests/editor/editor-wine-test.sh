@@ -243,7 +243,8 @@ session)
   send program
   [ "$(grep -E '^program ' "$log" | tail -n 1)" = "$shown" ] || fail "the wheel over the rocker changed the program"
 
-  # A program named "-" is a menu entry like any other: ten steps down is program 9.
+  # A program named "-" is a menu entry like any other: the last entry is program 32 and
+  # ten steps down from the top is program 9.
   click 194 292
   sleep 0.5
   xdotool key ctrl+a
@@ -252,6 +253,15 @@ session)
   sleep 0.5
   send program
   grep -qx 'program -' "$log" || fail "renaming to - did not reach the program"
+  # The last entry is program 32, one step up from the top.
+  click 259 292
+  sleep 0.8
+  xdotool key Up
+  sleep 0.05
+  xdotool key Return
+  sleep 0.5
+  send program
+  grep -qx 'program Bus Comp 3' "$log" || fail "with a program named -, the last entry did not recall program 32: $(grep -E '^program ' "$log" | tail -n 1)"
   click 259 292
   sleep 0.8
   for step in 1 2 3 4 5 6 7 8 9 10; do xdotool key Down; sleep 0.05; done
