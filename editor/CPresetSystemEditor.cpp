@@ -109,8 +109,8 @@ bool CPresetSystemEditor::open(void*)
             auto* button =
                 new CSaveLoadButton(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0), row.action, this);
             bitmap->forget();
-            CSaveLoadButton** slot[] = {&loadBankButton, &saveBankButton, &loadPresetButton, &savePresetButton};
-            *slot[row.action] = button;
+            if (CSaveLoadButton** slot = fileButtonSlot(row.action))
+                *slot = button;
             control = button;
             break;
         }
@@ -118,8 +118,8 @@ bool CPresetSystemEditor::open(void*)
             CBitmap* bitmap = new CBitmap(row.bitmapId);
             auto* button = new CPSOnOffButton(size, this, row.tag, bitmap);
             bitmap->forget();
-            CPSOnOffButton** slot[] = {&recallAButton, &recallBButton, &storeAButton, &storeBButton};
-            *slot[row.tag - kRecallATag] = button;
+            if (CPSOnOffButton** slot = memoryButtonSlot(row.tag))
+                *slot = button;
             control = button;
             break;
         }
@@ -128,6 +128,39 @@ bool CPresetSystemEditor::open(void*)
     }
     background->forget();
     return true;
+}
+
+CSaveLoadButton** CPresetSystemEditor::fileButtonSlot(PresetFileAction action)
+{
+    switch (action) {
+    case PresetFileAction::loadBank:
+        return &loadBankButton;
+    case PresetFileAction::saveBank:
+        return &saveBankButton;
+    case PresetFileAction::loadPreset:
+        return &loadPresetButton;
+    case PresetFileAction::savePreset:
+        return &savePresetButton;
+    case PresetFileAction::none:
+        break;
+    }
+    return nullptr;
+}
+
+CPSOnOffButton** CPresetSystemEditor::memoryButtonSlot(int tag)
+{
+    switch (tag) {
+    case kRecallATag:
+        return &recallAButton;
+    case kRecallBTag:
+        return &recallBButton;
+    case kStoreATag:
+        return &storeAButton;
+    case kStoreBTag:
+        return &storeBButton;
+    default:
+        return nullptr;
+    }
 }
 
 void CPresetSystemEditor::forgetBarControls()

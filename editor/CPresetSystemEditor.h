@@ -6,6 +6,7 @@
 
 #include "editor/CNameMailbox.h"
 #include "editor/CPresetSystemListener.h"
+#include "editor/PresetFileAction.h"
 #include "gui/Toolkit.h"
 #include "presets/CPresetFileOperations.h"
 #include "presets/CPresetSystemEffect.h"
@@ -58,6 +59,10 @@ protected:
 private:
     void showSelectedName(const char* name);
     void programName(long index, char* name);
+    // Where open() keeps the button of a file action or of a memory button's tag (null for
+    // none).
+    CSaveLoadButton** fileButtonSlot(PresetFileAction action);
+    CPSOnOffButton** memoryButtonSlot(int tag);
 
     CPresetFileOperations files;  // lastDirectory, bankFileName, presetFileName
     CTextEdit* nameField = nullptr;

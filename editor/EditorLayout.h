@@ -10,6 +10,7 @@
 #pragma once
 
 #include "editor/ControlMapping.h"
+#include "editor/PresetFileAction.h"
 #include "params/Parameters.h"
 #include "resources/ResourceTable.h"
 
@@ -152,23 +153,23 @@ struct BarControl {
     BarKind kind;
     int left, topUp;
     int bitmapId;  // 0 when the control has none
-    int action;  // file buttons: 0 load bank, 1 save bank, 2 load preset, 3 save preset
+    PresetFileAction action;  // what a file button runs; none for the others
 };
 
 // In the order the views are added to the frame.
 // clang-format off
 constexpr BarControl kBarControls[] = {
-    {kNameFieldTag, BarKind::nameField, 138, 24, kBitmapBackground, -1},
-    {kProgramMenuTag, BarKind::programMenu, 254, 24, 0, -1},
-    {kRockerTag, BarKind::rocker, 269, 24, kBitmapRocker, -1},
-    {kLoadBankTag, BarKind::fileButton, 119, 15, kBitmapLoadBank, 0},
-    {kSaveBankTag, BarKind::fileButton, 55, 15, kBitmapSaveBank, 1},
-    {kLoadPresetTag, BarKind::fileButton, 119, 31, kBitmapLoadPreset, 2},
-    {kSavePresetTag, BarKind::fileButton, 55, 31, kBitmapSavePreset, 3},
-    {kRecallATag, BarKind::memoryButton, 327, 31, kBitmapRecallA, -1},
-    {kRecallBTag, BarKind::memoryButton, 327, 15, kBitmapRecallB, -1},
-    {kStoreATag, BarKind::memoryButton, 302, 31, kBitmapStoreA, -1},
-    {kStoreBTag, BarKind::memoryButton, 302, 15, kBitmapStoreB, -1},
+    {kNameFieldTag, BarKind::nameField, 138, 24, kBitmapBackground, PresetFileAction::none},
+    {kProgramMenuTag, BarKind::programMenu, 254, 24, 0, PresetFileAction::none},
+    {kRockerTag, BarKind::rocker, 269, 24, kBitmapRocker, PresetFileAction::none},
+    {kLoadBankTag, BarKind::fileButton, 119, 15, kBitmapLoadBank, PresetFileAction::loadBank},
+    {kSaveBankTag, BarKind::fileButton, 55, 15, kBitmapSaveBank, PresetFileAction::saveBank},
+    {kLoadPresetTag, BarKind::fileButton, 119, 31, kBitmapLoadPreset, PresetFileAction::loadPreset},
+    {kSavePresetTag, BarKind::fileButton, 55, 31, kBitmapSavePreset, PresetFileAction::savePreset},
+    {kRecallATag, BarKind::memoryButton, 327, 31, kBitmapRecallA, PresetFileAction::none},
+    {kRecallBTag, BarKind::memoryButton, 327, 15, kBitmapRecallB, PresetFileAction::none},
+    {kStoreATag, BarKind::memoryButton, 302, 31, kBitmapStoreA, PresetFileAction::none},
+    {kStoreBTag, BarKind::memoryButton, 302, 15, kBitmapStoreB, PresetFileAction::none},
 };
 // clang-format on
 

@@ -84,9 +84,9 @@ void CPSRockerSwitch::draw(CDrawContext* context)
         image = 4;
     else if (v == -1.0f)
         image = 3;
-    else if (hoverZone == 1)
+    else if (hoverZone == HoverZone::leftHalf)
         image = 1;
-    else if (hoverZone == 2)
+    else if (hoverZone == HoverZone::rightHalf)
         image = 2;
     drawBackgroundFrom(context, CPoint(0, image * static_cast<int>(heightOfOneImage)));
     setDirty(false);
@@ -115,14 +115,14 @@ void CPSRockerSwitch::mouse(CDrawContext*, CPoint& where, long buttons)
 
 void CPSRockerSwitch::setHover(bool state, const CPoint& where)
 {
-    const int before = hoverZone;
+    const HoverZone before = hoverZone;
     if (state) {
         if (leftHalf.pointInsideWithEdges(where))
-            hoverZone = 1;
+            hoverZone = HoverZone::leftHalf;
         else if (rightHalf.pointInsideWithEdges(where))
-            hoverZone = 2;
+            hoverZone = HoverZone::rightHalf;
     } else {
-        hoverZone = 0;
+        hoverZone = HoverZone::none;
     }
     if (hoverZone != before)
         setDirty(true);
@@ -131,7 +131,7 @@ void CPSRockerSwitch::setHover(bool state, const CPoint& where)
 // ---------------------------------------------------------------- CSaveLoadButton
 
 CSaveLoadButton::CSaveLoadButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage,
-                                 CBitmap* background, const CPoint& offset, long action,
+                                 CBitmap* background, const CPoint& offset, PresetFileAction action,
                                  CPresetSystemListener* presetListener)
     : CKickButton(size, listener, tag, heightOfOneImage, background, offset), action(action),
       presetListener(presetListener)
@@ -162,19 +162,19 @@ void CSaveLoadButton::mouse(CDrawContext* context, CPoint&, long buttons)
         return;
     setValue(1.0f);
     switch (action) {
-    case kLoadBank:
+    case PresetFileAction::loadBank:
         presetListener->loadBank();
         break;
-    case kSaveBank:
+    case PresetFileAction::saveBank:
         presetListener->saveBank();
         break;
-    case kLoadPreset:
+    case PresetFileAction::loadPreset:
         presetListener->loadPreset();
         break;
-    case kSavePreset:
+    case PresetFileAction::savePreset:
         presetListener->savePreset();
         break;
-    default:
+    case PresetFileAction::none:
         break;
     }
     waitForLeftButtonRelease();

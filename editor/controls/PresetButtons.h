@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editor/CPresetSystemListener.h"
+#include "editor/PresetFileAction.h"
 #include "gui/Controls.h"
 
 // Images: 0 normal, 1 hovered, 2 pressed (a fourth is not shown). A click reports through
@@ -40,7 +41,8 @@ public:
     // `where`: the mouse in window coordinates.
     virtual void setHover(bool state, const CPoint& where);
 
-    int getHoverZone() const { return hoverZone; }
+    enum class HoverZone { none, leftHalf, rightHalf };
+    HoverZone getHoverZone() const { return hoverZone; }
     const CRect& getLeftHalf() const { return leftHalf; }
     const CRect& getRightHalf() const { return rightHalf; }
     void setHalves(const CRect& left, const CRect& right)
@@ -51,20 +53,17 @@ public:
 
 protected:
     CPresetSystemListener* presetListener;
-    int hoverZone = 0;  // 0 none, 1 left half, 2 right half
+    HoverZone hoverZone = HoverZone::none;
     CRect leftHalf;
     CRect rightHalf;
 };
 
 // Images: 0 normal, 1 hovered, 2 pressed (value above 0.5). A click runs the file
-// operation of `action` (0 loadBank, 1 saveBank, 2 loadPreset, 3 savePreset) and shows the
-// pressed image until the button is released.
+// operation of `action` and shows the pressed image until the button is released.
 class CSaveLoadButton : public CKickButton {
 public:
-    enum Action { kLoadBank = 0, kSaveBank = 1, kLoadPreset = 2, kSavePreset = 3 };
-
     CSaveLoadButton(const CRect& size, CControlListener* listener, long tag, long heightOfOneImage, CBitmap* background,
-                    const CPoint& offset, long action, CPresetSystemListener* presetListener);
+                    const CPoint& offset, PresetFileAction action, CPresetSystemListener* presetListener);
     ~CSaveLoadButton() override;
 
     void draw(CDrawContext* context) override;
@@ -72,11 +71,11 @@ public:
     virtual void setHover(bool state);
 
     bool isHovered() const { return hovered; }
-    long getAction() const { return action; }
+    PresetFileAction getAction() const { return action; }
 
 protected:
     bool hovered = false;
-    long action;
+    PresetFileAction action;
     CPresetSystemListener* presetListener;
 };
 

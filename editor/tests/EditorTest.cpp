@@ -49,7 +49,7 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
     auto* rocker = static_cast<CPSRockerSwitch*>(control(kRockerTag));
     EXPECT_EQ(rocker->getLeftHalf(), CRect(269, 285, 284, 299));
     EXPECT_EQ(rocker->getRightHalf(), CRect(284, 285, 300, 299));
-    EXPECT_EQ(static_cast<CSaveLoadButton*>(control(kSavePresetTag))->getAction(), 3);
+    EXPECT_EQ(static_cast<CSaveLoadButton*>(control(kSavePresetTag))->getAction(), PresetFileAction::savePreset);
 }
 
 TEST(EditorLayoutTable, RectanglesAgreeWithTheBitmapsAndTagsAreUnique)
@@ -476,19 +476,19 @@ TEST_F(EditorTest, HoverHighlightFollowsTheMouseBetweenControls)
     moveMouse(centre(loadBank->getViewSize()));
     editor->idle();
     EXPECT_TRUE(loadBank->isHovered());
-    EXPECT_EQ(rocker->getHoverZone(), 0);
+    EXPECT_EQ(rocker->getHoverZone(), CPSRockerSwitch::HoverZone::none);
 
     moveMouse(centre(rocker->getRightHalf()));
     editor->idle();
     EXPECT_FALSE(loadBank->isHovered());
-    EXPECT_EQ(rocker->getHoverZone(), 2);
+    EXPECT_EQ(rocker->getHoverZone(), CPSRockerSwitch::HoverZone::rightHalf);
     moveMouse(CPoint(284, 290));  // the midpoint column belongs to the left half
     editor->idle();
-    EXPECT_EQ(rocker->getHoverZone(), 1);
+    EXPECT_EQ(rocker->getHoverZone(), CPSRockerSwitch::HoverZone::leftHalf);
 
     moveMouse(centre(storeA->getViewSize()));
     editor->idle();
-    EXPECT_EQ(rocker->getHoverZone(), 0);
+    EXPECT_EQ(rocker->getHoverZone(), CPSRockerSwitch::HoverZone::none);
     EXPECT_TRUE(storeA->isHovered());
 
     moveMouse(CPoint(-20, -20));  // outside the window

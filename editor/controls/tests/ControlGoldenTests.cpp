@@ -80,7 +80,7 @@ TEST(golden, PresetButtonsInTheirStates)
     CBitmap* rockerBitmap = guiTest::loadSynthetic(19997, 31, 70, guiTest::makeStrip(31, 14, 5, 41));
     auto* memory = new CPSOnOffButton(CRect(327, 278, 339, 292), &rig.listener, 50, buttons);
     auto* file = new CSaveLoadButton(CRect(119, 278, 131, 292), &rig.listener, 47, 14, buttons, CPoint(0, 0),
-                                     CSaveLoadButton::kLoadPreset, nullptr);
+                                     PresetFileAction::loadPreset, nullptr);
     auto* rocker = new CPSRockerSwitch(CRect(269, 285, 300, 299), &rig.listener, 44, 14, rockerBitmap, CPoint(0, 0),
                                        kHorizontal, nullptr);
     buttons->forget();

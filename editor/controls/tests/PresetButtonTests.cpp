@@ -41,7 +41,7 @@ public:
         rocker = new CPSRockerSwitch(CRect(269, 285, 300, 299), &presets, 44, 14, rockerBitmap, CPoint(0, 0),
                                      kHorizontal, &presets);
         loadBank = new CSaveLoadButton(CRect(119, 294, 131, 308), &presets, 45, 14, file, CPoint(0, 0),
-                                       CSaveLoadButton::kLoadBank, &presets);
+                                       PresetFileAction::loadBank, &presets);
         for (CView* v : std::initializer_list<CView*>{store, rocker, loadBank})
             frame()->addView(v);
         memory->forget();
@@ -141,18 +141,18 @@ TEST(Rocker, HalvesAreSplitAtTheMidpointAndTheHoverFollowsTheMouse)
     EXPECT_EQ(rig.rocker->getRightHalf(), CRect(284, 285, 300, 299));
     const CRect area(269, 285, 300, 299);
     rig.rocker->setHover(true, CPoint(284, 290));
-    EXPECT_EQ(rig.rocker->getHoverZone(), 1);
+    EXPECT_EQ(rig.rocker->getHoverZone(), CPSRockerSwitch::HoverZone::leftHalf);
     rig.idle();
     EXPECT_EQ(rig.image(area), rig.rockerImage(1));
     rig.rocker->setHover(false, CPoint());
     rig.rocker->setHover(true, CPoint(290, 290));
-    EXPECT_EQ(rig.rocker->getHoverZone(), 2);
+    EXPECT_EQ(rig.rocker->getHoverZone(), CPSRockerSwitch::HoverZone::rightHalf);
     rig.idle();
     EXPECT_EQ(rig.image(area), rig.rockerImage(2));
     rig.rocker->setHover(true, CPoint(10, 10));  // outside both: keeps the zone
-    EXPECT_EQ(rig.rocker->getHoverZone(), 2);
+    EXPECT_EQ(rig.rocker->getHoverZone(), CPSRockerSwitch::HoverZone::rightHalf);
     rig.rocker->setHover(false, CPoint(290, 290));
-    EXPECT_EQ(rig.rocker->getHoverZone(), 0);
+    EXPECT_EQ(rig.rocker->getHoverZone(), CPSRockerSwitch::HoverZone::none);
 }
 
 TEST(Rocker, ShowsThePressedHalfWhileStepping)
@@ -180,7 +180,7 @@ TEST(Rocker, WheelReportsToTheListenerButStepsNoProgram)
 }
 
 struct FileCase {
-    long action;
+    PresetFileAction action;
     const char* call;
 };
 
@@ -203,10 +203,10 @@ TEST_P(FileButton, RunsItsOperationWhilePressedAndReturnsToNormalAfterRelease)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, FileButton,
-                         testing::Values(FileCase{CSaveLoadButton::kLoadBank, "loadBank"},
-                                         FileCase{CSaveLoadButton::kSaveBank, "saveBank"},
-                                         FileCase{CSaveLoadButton::kLoadPreset, "loadPreset"},
-                                         FileCase{CSaveLoadButton::kSavePreset, "savePreset"}));
+                         testing::Values(FileCase{PresetFileAction::loadBank, "loadBank"},
+                                         FileCase{PresetFileAction::saveBank, "saveBank"},
+                                         FileCase{PresetFileAction::loadPreset, "loadPreset"},
+                                         FileCase{PresetFileAction::savePreset, "savePreset"}));
 
 TEST(FileButtonImages, PressedWhileTheDialogIsOpenThenHoverAfterRelease)
 {
