@@ -88,6 +88,10 @@ bool CPresetSystemEditor::open(void*)
                     programMenu->addSeparator(kMenuSeparatorEntry);
             }
             programMenu->setNbItemsPerColumn(kMenuItemsPerColumn);
+            // Where the toolkit draws the menu itself (Linux), it looks like the name field.
+            programMenu->setFont(kNormalFontSmall);
+            programMenu->setFontColor(kNameTextColor);
+            programMenu->setBackColor(kNameBackColor);
             programMenu->setStyle(kCheckStyle | kNoDrawStyle);
             programMenu->setCurrent(selected, false);
             control = programMenu;

@@ -2,6 +2,7 @@
 
 #include "gui/CFrame.h"
 #include "gui/Controls.h"
+#include "gui/DrawnDialogs.h"
 #include "platform/window.h"
 #include "vst/AudioEffect.h"
 
@@ -9,6 +10,7 @@ AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect)
 {
     if (effect)
         effect->setEditor(this);
+    registerDrawnDialogs();
     threadServices = guiPlatform::initializeThreadServices();
     lastIdleTicks = guiPlatform::tickCount();
 }

@@ -3,6 +3,7 @@
 #include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
+#include "gui/TextEdit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -285,7 +286,12 @@ void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons)
                 break;
             }
     }
-    if (!target)
+    // A click outside the text field that the toolkit draws commits it (one inside moves
+    // its caret), as a click beside the system's field does.
+    if (focusView && focusView != target && focusView->isTypeOf("CTextEdit") &&
+        static_cast<CTextEdit*>(focusView)->drawnEditing())
+        setFocusView(nullptr);
+    if (!target || closed)
         return;
     target->remember();
     target->mouse(context, where, buttons);

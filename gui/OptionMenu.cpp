@@ -2,6 +2,7 @@
 
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
+#include "gui/DrawnMenu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -163,8 +164,12 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
     remember();
     CFrame* frame = parentFrame;
     frame->remember();
+    guiPlatform::Window* window = frame->getPlatformWindow();
     const int chosen =
-        frame->getPlatformWindow()->popupMenu(items, size.left, size.bottom, static_cast<int>(itemsPerColumn));
+        window->hasSystemControls()
+            ? window->popupMenu(items, size.left, size.bottom, static_cast<int>(itemsPerColumn))
+            : runDrawnMenu(frame, items, size.left, size.bottom, static_cast<int>(itemsPerColumn),
+                           CDrawnMenuLook{font == kSystemFont ? kNormalFontSmall : font, fontColor, backColor});
     if (!frame->isClosed() && parentFrame == frame && chosen >= 0 && setCurrent(chosen) && listener)
         listener->valueChanged(context, this);
     frame->forget();

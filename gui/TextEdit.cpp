@@ -1,8 +1,17 @@
 #include "gui/TextEdit.h"
 
 #include "gui/CFrame.h"
+#include "gui/TextRenderer.h"
 
 #include <cstring>
+
+namespace {
+
+// The selection of the toolkit's field: the colours of the system's field on Windows.
+constexpr CColor kSelectionBackColor{0, 120, 215, 255};
+constexpr CColor kSelectionTextColor{255, 255, 255, 255};
+
+}  // namespace
 
 CTextEdit::CTextEdit(const CRect& size, CControlListener* listener, long tag, const char* initial, CBitmap* background,
                      long style)
@@ -33,6 +42,11 @@ void CTextEdit::getText(char* out) const
 
 void CTextEdit::draw(CDrawContext* context)
 {
+    if (drawnEdit) {
+        drawEditing(context);
+        setDirty(false);
+        return;
+    }
     if (background)
         drawBackgroundFrom(context, backOffset);
     else if (!(style & kNoDrawStyle)) {
@@ -53,17 +67,105 @@ void CTextEdit::draw(CDrawContext* context)
     setDirty(false);
 }
 
-void CTextEdit::mouse(CDrawContext* context, CPoint&, long buttons)
+int CTextEdit::editingTextLeft(int width, int caretOffset) const
+{
+    const int room = size.width() - 2;
+    if (width <= room) {
+        if (horiTxtAlign == kLeftText)
+            return size.left + 1;
+        if (horiTxtAlign == kRightText)
+            return size.right - 1 - width;
+        return size.left + (size.width() - width) / 2;
+    }
+    // Longer than the field: the start stays in view until the caret would leave it.
+    return caretOffset <= room - 1 ? size.left + 1 : size.right - 2 - caretOffset;
+}
+
+void CTextEdit::drawEditing(CDrawContext* context)
+{
+    // As the system's field shows itself: the back colour, the text, the selection and the
+    // caret, nothing outside the field.
+    CRect field = size;
+    field.offset(context->offset.h, context->offset.v);
+    const CRect clip = context->getClipRect().intersected(field);
+    const Canvas& canvas = context->canvas();
+    ::fillRect(canvas, clip, field, backColor);
+    const int height = fontHeight(font);
+    const TextMetrics metrics = textMetrics(height);
+    const std::string& value = drawnEdit->text();
+    const int caretOffset = textWidth(value.substr(0, drawnEdit->caret()).c_str(), height);
+    const int left = editingTextLeft(textWidth(value.c_str(), height), caretOffset) + context->offset.h;
+    const int baseline = field.top + (field.height() - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
+    drawText(canvas, clip, value.c_str(), left, baseline, height, fontColor);
+    const size_t start = drawnEdit->selectionStart(), end = drawnEdit->selectionEnd();
+    if (start < end) {
+        const std::string selected = value.substr(start, end - start);
+        const int from = left + textWidth(value.substr(0, start).c_str(), height);
+        const CRect band(from, baseline - metrics.ascent, from + textWidth(selected.c_str(), height),
+                         baseline + metrics.descent);
+        ::fillRect(canvas, clip, band, kSelectionBackColor);
+        drawText(canvas, clip.intersected(band), selected.c_str(), from, baseline, height, kSelectionTextColor);
+    }
+    const int caretX = left + caretOffset;
+    ::fillRect(canvas, clip, CRect(caretX, baseline - metrics.ascent, caretX + 1, baseline + metrics.descent),
+               fontColor);
+}
+
+void CTextEdit::mouse(CDrawContext* context, CPoint& where, long buttons)
 {
     if (!takesClick(context, buttons) || !parentFrame)
         return;
+    if (drawnEdit) {
+        // A click into the field being edited puts the caret at the nearest character.
+        const int height = fontHeight(font);
+        const std::string& value = drawnEdit->text();
+        const int caretOffset = textWidth(value.substr(0, drawnEdit->caret()).c_str(), height);
+        const int left = editingTextLeft(textWidth(value.c_str(), height), caretOffset);
+        size_t index = 0;
+        while (index < value.size() && left + (textWidth(value.substr(0, index).c_str(), height) +
+                                               textWidth(value.substr(0, index + 1).c_str(), height)) /
+                                                   2 <
+                                           where.h)
+            ++index;
+        drawnEdit->placeCaret(index);
+        setDirty(true);
+        return;
+    }
     parentFrame->setFocusView(this);
+}
+
+long CTextEdit::onKeyDown(VstKeyCode& keyCode)
+{
+    if (!drawnEdit)
+        return -1;
+    switch (drawnEdit->key(keyCode)) {
+    case CTextEditing::KeyResult::unused:
+        return -1;
+    case CTextEditing::KeyResult::edited:
+        setDirty(true);
+        return 1;
+    case CTextEditing::KeyResult::commit:
+        finishEdit(true, drawnEdit->text());
+        return 1;
+    case CTextEditing::KeyResult::cancel:
+        finishEdit(false, std::string());
+        return 1;
+    }
+    return -1;
 }
 
 void CTextEdit::takeFocus()
 {
     if (editing || !parentFrame || !parentFrame->getPlatformWindow())
         return;
+    if (!parentFrame->getPlatformWindow()->hasSystemControls()) {
+        // The toolkit's own field: the keys come through the frame to this focus view.
+        editing = true;
+        remember();  // kept alive until the editing ends
+        drawnEdit = std::make_unique<CTextEditing>(text, kMaxTextLength);
+        setDirty(true);
+        return;
+    }
     guiPlatform::TextEditRequest request;
     request.left = size.left;
     request.top = size.top;
@@ -82,13 +184,22 @@ void CTextEdit::takeFocus()
 
 void CTextEdit::looseFocus()
 {
-    if (editing && parentFrame && parentFrame->getPlatformWindow())
+    if (drawnEdit)
+        finishEdit(true, drawnEdit->text());  // focus loss commits, as with the system's field
+    else if (editing && parentFrame && parentFrame->getPlatformWindow())
         parentFrame->getPlatformWindow()->endTextEdit();
 }
 
-void CTextEdit::finishEdit(bool committed, const std::string& result)
+void CTextEdit::finishEdit(bool committed, const std::string& editedText)
 {
+    if (!editing)
+        return;
+    const std::string result = editedText;  // may be the drawn field's own text, which goes now
     editing = false;
+    if (drawnEdit) {
+        drawnEdit.reset();
+        setDirty(true);
+    }
     CFrame* frame = parentFrame;
     if (committed && frame && !frame->isClosed()) {
         const std::string before = text;

@@ -1,12 +1,15 @@
-// The text field: a line of text that the system's text field edits in place.
+// The text field: a line of text that the system's text field edits in place, or, where
+// the system lends none (X11), the toolkit's own editing drawn in the same place.
 #pragma once
 
 #include "gui/CControl.h"
+#include "gui/TextEditing.h"
 
+#include <memory>
 #include <string>
 
-// A line of text; a click opens the system's text field over it, and committing a changed
-// text reports it through valueChanged.
+// A line of text; a click opens the system's text field over it (or starts the toolkit's
+// own editing), and committing a changed text reports it through valueChanged.
 class CTextEdit : public CControl {
 public:
     static constexpr int kMaxTextLength = 255;
@@ -61,10 +64,18 @@ public:
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     void takeFocus() override;
     void looseFocus() override;
+    long onKeyDown(VstKeyCode& keyCode) override;
     bool isTypeOf(const char* type) const override;
+
+    // The toolkit's own editing while it runs (null with the system's field, or idle).
+    const CTextEditing* drawnEditing() const { return drawnEdit.get(); }
 
 private:
     void finishEdit(bool committed, const std::string& newText);
+    void drawEditing(CDrawContext* context);
+    // Where the text starts (frame x) while the toolkit edits it: centred as shown when it
+    // fits, else scrolled so that the caret stays inside.
+    int editingTextLeft(int textWidth, int caretOffset) const;
 
     std::string text;
     CColor backColor = kWhiteCColor;
@@ -74,4 +85,5 @@ private:
     CHoriTxtAlign horiTxtAlign = kCenterText;
     long style;
     bool editing = false;
+    std::unique_ptr<CTextEditing> drawnEdit;
 };

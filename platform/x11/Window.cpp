@@ -20,6 +20,7 @@ using GuiKey = guiPlatform::KeyPress;
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <time.h>
 
 #include <sys/ipc.h>
@@ -58,6 +59,8 @@ GuiKey keyPressOf(XKeyEvent& event)
     const unsigned char first = static_cast<unsigned char>(text[0]);
     if (length == 1 && first >= 0x20 && first != 0x7f)
         key.character = first;  // Latin-1 as typed
+    else if (symbol >= 0x20 && symbol < 0x7f)
+        key.character = static_cast<int>(symbol);  // the letter of Ctrl+letter
     key.modifiers = x11::modifierFlags(event.state);
     return key;
 }
@@ -398,6 +401,8 @@ public:
             XFree(hints);
         }
         XMapRaised(display, window);
+        if (kind == guiPlatform::PopupKind::dialog)
+            modal.emplace();  // the editor takes no input while the box is up
         if (kind == guiPlatform::PopupKind::menu) {
             // All input goes to the menu, reported relative to it, until it closes.
             XGrabPointer(display, window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
@@ -548,6 +553,7 @@ private:
     int imageWidth = 0, imageHeight = 0, stride = 0;
     std::deque<guiPlatform::PopupEvent> events;
     bool destroyed = false;
+    std::optional<x11::ModalScope> modal;
 };
 
 }  // namespace

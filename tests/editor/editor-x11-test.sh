@@ -2,6 +2,10 @@
 # The Linux plug-in's editor in our host's X11 window, on an Xvfb display of the test's own.
 #
 # Usage: editor-x11-test.sh MODE MKHOST PLUGIN.so [PICTURE.png...]
+#   session     real input (xdotool): a drag with Shift from its middle on, the wheel,
+#               Ctrl+click, the Process switch, the program menu, renaming, preset save
+#               and load through the file chooser, a refused file's error box, memory A,
+#               the about screen
 #   pixels      a fresh editor's window equals each PICTURE (the headless rendering, the
 #               Windows window's picture), pixel for pixel
 #   cycles      1000 openings and closings: the X server's resources of the plug-in's
@@ -17,9 +21,10 @@ pictures=()
 for picture in "$@"; do pictures+=("$(realpath -m "$picture")"); done
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/x11-gui-session.sh"
-x11_gui_session 1280x1024 xdotool compare convert
+x11_gui_session 1280x1024 xdotool xprop zenity import compare convert
 fail() {
   echo "FAIL: $*"
+  [ -n "${MK_KEEP_PICTURES:-}" ] && import -window root "$MK_KEEP_PICTURES/failed.png" 2>/dev/null
   echo "--- host log"; tail -n 60 "$work/log.txt" 2>/dev/null
   exit 1
 }
@@ -63,7 +68,57 @@ finish_host() {
   wait "$app_pid" || fail "the host failed"
   app_pid=""
 }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+differing_pixels() {
+  if [ -n "${3:-}" ]; then
+    convert "$1" -crop "$3" +repage "$work/a.png"
+    convert "$2" -crop "$3" +repage "$work/b.png"
+    set -- "$work/a.png" "$work/b.png"
+  fi
+  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+last_param() { grep -E "^param $1 " "$log" | tail -n 1 | cut -d' ' -f3; }
+automates_of() { count_of "^host: automate index $1 "; }
+float_gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+float_near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
+gain_change() {
+  send levels
+  grep -E '^levels ' "$log" | tail -n 1 | awk '{print $7}'
+}
+# The editor's origin on the screen (the host's window has no frame without a window manager).
+locate_window() {
+  wait_for '^window '
+  read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
+}
+move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
+click() {
+  move "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+}
+# Waits for a visible window of this exact title and gives it the keyboard (no window
+# manager does).
+await_window() {
+  local i id
+  for i in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then
+      sleep 0.4
+      xdotool windowfocus "$id" 2>/dev/null
+      sleep 0.2
+      window_id=$id
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "no window '$1'"
+}
+# One drag step: moves to (x, y) of the editor and waits for the automation it causes.
+drag_step() {
+  local n
+  n=$(automates_of 5)
+  move "$1" "$2"
+  wait_for "^host: automate index 5 " $((n + 1))
+}
 # A fresh editor (factory settings, silence, mouse away) photographed by the host.
 fresh_picture() {
   start_host --signal silence
@@ -76,6 +131,180 @@ fresh_picture() {
 }
 
 case "$mode" in
+session)
+  start_host --print-params --print-callbacks --print-levels
+  wait_for '^opened 1'
+  locate_window
+  sleep 0.5
+  send "screenshot $work/start.png"
+
+  # Compression: a drag upwards; from its middle on with Shift, four times finer.
+  before=$(gain_change)
+  start=$(last_param 5)
+  start=${start:-0.5}
+  move 200 200
+  sleep 0.1
+  n=$(count_of '^host: beginEdit index 5$')
+  xdotool mousedown 1
+  wait_for '^host: beginEdit index 5$' $((n + 1))
+  for step in 1 2 3 4; do drag_step 200 $((200 - 8 * step)); done
+  middle=$(grep -E '^host: automate index 5 ' "$log" | tail -n 1 | awk '{print $6}')
+  xdotool keydown shift
+  for step in 1 2 3 4; do drag_step 200 $((168 - 32 * step)); done
+  n=$(count_of '^host: endEdit index 5$')
+  xdotool mouseup 1
+  xdotool keyup shift
+  wait_for '^host: endEdit index 5$' $((n + 1))
+  wait_for '^param 5 '
+  compression=$(last_param 5)
+  coarse=$(awk -v a="$middle" -v b="$start" 'BEGIN { print a - b }')
+  fine=$(awk -v a="$compression" -v b="$middle" 'BEGIN { print a - b }')
+  echo "drag: Compression $start -> $middle over 32 pixels, -> $compression over 128 pixels with Shift"
+  float_gt "$coarse" 0.08 || fail "the drag moved Compression by $coarse only"
+  float_gt "$fine" 0.05 && float_gt "$(awk -v c="$coarse" 'BEGIN { print c * 1.6 }')" "$fine" ||
+    fail "with Shift, 4x the distance moved the value by $fine against $coarse without"
+  sleep 1.5
+  after=$(gain_change)
+  float_gt "$before" "$(awk -v a="$after" 'BEGIN { print a + 1.0 }')" ||
+    fail "gain change $before dB before the drag, $after dB after"
+
+  # Ctrl+click: back to the default; the wheel over Output: one notch up.
+  move 200 200
+  sleep 0.1
+  n=$(automates_of 5)
+  xdotool keydown ctrl click 1 keyup ctrl
+  wait_for "^host: automate index 5 " $((n + 1))
+  wait_for "^param 5 $start " 
+  output=$(last_param 6)
+  move 315 200
+  sleep 0.1
+  xdotool click 4
+  wait_for "^param 6 $(awk -v v="${output:-0}" 'BEGIN { printf "%g", v + 0.1 }') "
+
+  # Process: the right third of the switch is Off, a clean pass-through.
+  click 350 85
+  wait_for '^param 0 0 Off'
+  sleep 1.5
+  off=$(gain_change)
+  float_near "$off" 0 0.3 || fail "Off still changes the gain by $off dB"
+
+  # The program menu, with the keyboard: six steps down is program 5.
+  click 259 292
+  sleep 0.6
+  for step in 1 2 3 4 5 6; do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  wait_for '^param 6 0.15 '
+  send program
+  grep -qx 'program CompressMed2' "$log" || fail "menu choice did not recall CompressMed2"
+  # ... and with the mouse: the third row (under the separator) is program 1.
+  n=$(count_of '^param 6 0 ')
+  click 259 292
+  sleep 0.6
+  import -window root -crop 560x380+$((ox - 10))+$((oy + 260)) +repage "$work/menu.png"
+  move 300 318
+  sleep 0.1
+  move 300 337
+  sleep 0.2
+  xdotool click 1
+  wait_for '^param 6 0 ' $((n + 1))
+  send program
+  grep -qx 'program Default' "$log" || fail "a click on the menu's third row did not recall Default"
+
+  # The name field: select all, type, Return commits; Escape cancels.
+  click 194 292
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Keel Test'
+  xdotool key Return
+  sleep 0.3
+  send program
+  grep -qx 'program Keel Test' "$log" || fail "renaming did not reach the program"
+  click 194 292
+  sleep 0.3
+  xdotool type --delay 20 'gone'
+  xdotool key Escape
+  sleep 0.3
+  send program
+  [ "$(grep -E '^program ' "$log" | tail -n 1)" = 'program Keel Test' ] || fail "Escape did not cancel the edit"
+
+  # Save the preset through the file chooser, change a value, load the preset back.
+  click 61 285
+  await_window 'Save preset as...'
+  xdotool type --delay 10 keeltest
+  sleep 0.3
+  xdotool key Return
+  for i in $(seq 1 50); do [ -f "$work/keeltest.zrk" ] && break; sleep 0.1; done
+  [ "$(stat -c %s "$work/keeltest.zrk" 2>/dev/null)" = 77 ] || fail "no 77-byte keeltest.zrk"
+  kept=$(last_param 6)
+  send "set 6 0.5"
+  wait_for '^param 6 0.5 '
+  click 125 285
+  await_window 'Select preset to load...'
+  xdotool type --delay 10 keeltest.zrk
+  sleep 0.3
+  xdotool key Return
+  wait_for "^param 6 $kept " 2
+  send program
+  [ "$(grep -cx 'program Keel Test' "$log")" -ge 3 ] || fail "loading the preset lost its name"
+
+  # A file that is no preset: the error box, over the host's window and owned by it.
+  printf 'not a preset' >"$work/broken.zrk"
+  click 125 285
+  await_window 'Select preset to load...'
+  xdotool type --delay 10 broken.zrk
+  sleep 0.3
+  xdotool key Return
+  await_window 'Error...'
+  owner=$(xprop -id "$window_id" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p')
+  host_window=$(xdotool search --name '^ZRK mossKeel$' 2>/dev/null | head -n 1)
+  [ -n "$owner" ] && [ "$((owner))" = "$host_window" ] || fail "the error box belongs to '$owner', not to $host_window"
+  import -window root "$work/error.png"
+  xdotool key Return
+  for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Error\.\.\.$' >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool search --onlyvisible --name '^Error\.\.\.$' >/dev/null 2>&1 && fail "Return did not close the error box"
+
+  # Memory A: store, see it in the settings, change Compression, recall.
+  kept=$(last_param 5)
+  kept_count=$(count_of "^param 5 $kept ")
+  click 308 285
+  sleep 0.5
+  # The settings file holds each value's bytes in hex: the name is "Keel Test\0".
+  grep -qs '4b65656c205465737400.name' "$XDG_CONFIG_HOME/Quillfen/ZRKMK1/MemoA.conf" ||
+    fail "memory A does not hold the name: $(cat "$XDG_CONFIG_HOME/Quillfen/ZRKMK1/MemoA.conf" 2>&1)"
+  send "set 5 0.1"
+  wait_for '^param 5 0.1 '
+  click 333 285
+  wait_for "^param 5 $kept " $((kept_count + 1))
+  echo "memory A: stored and recalled Compression $kept"
+
+  # About screen: a click on the title shows it, a click on the picture hides it.
+  click 200 34
+  sleep 0.5
+  send "screenshot $work/about.png"
+  click 200 150
+  sleep 0.5
+  send "screenshot $work/after.png"
+  shown=$(differing_pixels "$work/about.png" "$work/after.png" 400x140+0+130)
+  [ "$shown" -gt 10000 ] || fail "the about picture changed only $shown pixels"
+  title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
+  [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
+
+  # Closing the editor while a name is typed keeps the name.
+  click 194 292
+  sleep 0.3
+  xdotool key End
+  xdotool type --delay 20 ' 2'
+  sleep 0.2
+  send close
+  send open
+  send program
+  [ "$(grep -E '^program ' "$log" | tail -n 1)" = 'program Keel Test 2' ] || fail "closing while typing lost the name"
+
+  finish_host
+  # The pictures of the menu and the error box, for a look by hand (MK_KEEP_PICTURES=DIR).
+  [ -n "${MK_KEEP_PICTURES:-}" ] && cp "$work/menu.png" "$work/error.png" "$MK_KEEP_PICTURES/"
+  echo PASS
+  ;;
 pixels)
   fresh_picture "$work/fresh.png"
   for picture in "${pictures[@]}"; do
