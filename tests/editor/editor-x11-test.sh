@@ -45,10 +45,11 @@ count_of() {
   n=$(grep -cE "$1" "$log" 2>/dev/null)
   echo "${n:-0}"
 }
-# Waits until the log holds at least $2 (default 1) lines matching the regex $1.
+# Waits until the log holds at least $2 (default 1) lines matching the regex $1, for at most
+# $3 seconds (default 30).
 wait_for() {
-  local pattern=$1 count=${2:-1} i
-  for i in $(seq 1 300); do
+  local pattern=$1 count=${2:-1} seconds=${3:-30} i
+  for i in $(seq 1 $((seconds * 10))); do
     [ "$(count_of "$pattern")" -ge "$count" ] && return 0
     kill -0 "$app_pid" 2>/dev/null || { [ "$(count_of "$pattern")" -ge "$count" ] && return 0; fail "the host ended"; }
     sleep 0.1
@@ -322,7 +323,8 @@ screenshot)
   ;;
 cycles)
   start_host --cycles 1000 --idles 2 --count-gui-objects
-  wait_for '^finished'
+  # 1000 cycles take seconds on an idle machine, many times that under a sanitizer on a loaded one.
+  wait_for '^finished' 1 250
   wait "$app_pid" || fail "the host failed"
   app_pid=""
   # gui-objects[-open] N RESOURCES CLIENTS CHILDREN MEMORY: the X resources and clients
@@ -345,7 +347,7 @@ cycles)
   ;;
 automation)
   start_host --cycles 300 --idles 3 --automate-from-audio
-  wait_for '^finished'
+  wait_for '^finished' 1 250
   wait "$app_pid" || fail "the host failed"
   app_pid=""
   [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
