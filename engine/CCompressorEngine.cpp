@@ -83,7 +83,8 @@ bool sectionIsFinite(const CFilterSection& s)
 // divided by the release scale) and the opto cell's retuning angle, limited as in
 // retunedLowPass.
 template <typename V>
-inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRate, double releaseScale)
+__attribute__((always_inline)) inline void cutoffLanes(CCompressorEngine::Chunk& c, int32_t i, double sampleRate,
+                                                       double releaseScale)
 {
     const V drive = loadLanes<V>(c.drive + i);
     storeLanes(c.inverseDrive + i, V(1.0 / drive));
@@ -102,7 +103,7 @@ inline void cutoffStage(CCompressorEngine::Chunk& c, int32_t i, double sampleRat
 
 // Sine and cosine of the corner angles (below pi/4 for every corner the cell can take; any
 // other lane goes through the general function, with the same values where both apply).
-template <typename V> inline void sinCosStage(CCompressorEngine::Chunk& c, int32_t i)
+template <typename V> __attribute__((always_inline)) inline void sinCosLanes(CCompressorEngine::Chunk& c, int32_t i)
 {
     const V w = loadLanes<V>(c.angle + i);
     V s, k;
@@ -118,6 +119,221 @@ template <typename V> inline void sinCosStage(CCompressorEngine::Chunk& c, int32
     }
     storeLanes(c.sine + i, s);
     storeLanes(c.cosine + i, k);
+}
+
+// --- the kernel's stages over one chunk of frames --------------------------------------------
+
+// The model's state in locals for the block, taken from the engine and stored back at its end;
+// the engine values are read here, once per block.
+struct BlockState {
+    explicit BlockState(const CCompressorEngine& e)
+        : glides(makePair(e.outputGainSmoothed, e.driveSmoothed)),
+          glideGoals(makePair(e.outputGainTarget.load(kRelaxed), e.driveTarget.load(kRelaxed))),
+          glideOffsets(splat<Pair>(e.smoothingOffset)), release(e.releaseScale.load(kRelaxed)), n1(e.noiseState1),
+          n2(e.noiseState2), n3(e.noiseState3), opto(e.optoLevel), sideChain(e.sideChainFilter1, e.sideChainFilter2),
+          powerAverages(e.fastPowerFilter, e.slowPowerFilter), optoCell(e.optoFilter), meter(e.meterGainFilter),
+          optoRate(e.optoFilter.sampleRate), optoQ(e.optoFilter.q)
+    {
+    }
+
+    void storeInto(CCompressorEngine& e, double lastCutoff, double lastInverseDrive)
+    {
+        e.driveSmoothed = glides[1];
+        e.inverseDrive = lastInverseDrive;
+        e.outputGainSmoothed = glides[0];
+        e.smoothingOffset = glideOffsets[0];
+        e.noiseState1 = n1;
+        e.noiseState2 = n2;
+        e.noiseState3 = n3;
+        e.optoLevel = opto;
+        optoCell.frequency = lastCutoff;
+        sideChain.storeInto(e.sideChainFilter1, e.sideChainFilter2);
+        powerAverages.storeInto(e.fastPowerFilter, e.slowPowerFilter);
+        e.optoFilter = optoCell;
+        e.meterGainFilter = meter;
+    }
+
+    Pair glides;  // make-up gain and drive, side by side
+    const Pair glideGoals;
+    Pair glideOffsets;
+    const double release;
+    uint32_t n1, n2, n3;
+    double opto;
+    // The two side-chain high-passes, and the two power averages, step in pairs; the opto cell
+    // and the meter smoother are low-passes (never pass-through).
+    CFilterSectionPair sideChain, powerAverages;
+    CFilterSection optoCell, meter;
+    const double optoRate, optoQ;
+};
+
+// Glides, dither, drive, side chain, linked power and its two averages.
+template <typename Sample>
+__attribute__((noinline)) void detectorStage(BlockState& s, CCompressorEngine::Chunk& c, const Sample* u1,
+                                             const Sample* u2, int32_t n)
+{
+    const Pair powerFloor = splat<Pair>(kPowerFloor);
+    Pair glides = s.glides, glideOffsets = s.glideOffsets;
+    const Pair goals = s.glideGoals;
+    uint32_t n1 = s.n1, n2 = s.n2, n3 = s.n3;
+    CFilterSectionPair sideChain = s.sideChain, powerAverages = s.powerAverages;
+    for (int32_t i = 0; i < n; ++i) {
+        glideOffsets = -glideOffsets;
+        glides = (goals - glides) * kGlide + glideOffsets + glides;
+        const double drive = glides[1];
+        c.outputGain[i] = glides[0];
+        c.drive[i] = drive;
+        n1 = advanceNoise1(n1);
+        n2 = advanceNoise2(n2);
+        n3 = advanceNoise3(n3);
+        const uint32_t r1 = n1 ^ n2 ^ n3;
+        n1 = advanceNoise1(n1);
+        n2 = advanceNoise2(n2);
+        n3 = advanceNoise3(n3);
+        const uint32_t r2 = n1 ^ n2 ^ n3;
+        const double d1 = static_cast<double>(u1[i]) * drive + ditherFromNoise(r1);
+        const double d2 = static_cast<double>(u2[i]) * drive + ditherFromNoise(r2);
+        c.driven1[i] = d1;
+        c.driven2[i] = d2;
+        const Pair h = sideChain.tick(makePair(d1, d2));
+        const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
+        c.power[i] = p;
+        const Pair averages = powerAverages.tick(splat<Pair>(p));
+        // a < floor ? floor : a, as the maximum instruction takes it (keeping a NaN)
+        const Pair floored = powerFloor > averages ? powerFloor : averages;
+        c.fastPower[i] = floored[0];
+        c.slowPower[i] = floored[1];
+    }
+    s.glides = glides;
+    s.glideOffsets = glideOffsets;
+    s.n1 = n1;
+    s.n2 = n2;
+    s.n3 = n3;
+    s.sideChain = sideChain;
+    s.powerAverages = powerAverages;
+}
+
+// Inverse drive, release cutoff and the opto cell's corner as an angle.
+__attribute__((noinline)) void cutoffStage(CCompressorEngine::Chunk& c, int32_t n, double sampleRate,
+                                           double releaseScale)
+{
+    const int32_t pairs = n & ~1;
+    for (int32_t i = 0; i < pairs; i += 2)
+        cutoffLanes<Pair>(c, i, sampleRate, releaseScale);
+    if (pairs < n)
+        cutoffLanes<double>(c, pairs, sampleRate, releaseScale);
+}
+
+// Sine and cosine of the corner angles.
+__attribute__((noinline)) void retuneStage(CCompressorEngine::Chunk& c, int32_t n)
+{
+    const int32_t pairs = n & ~1;
+    for (int32_t i = 0; i < pairs; i += 2)
+        sinCosLanes<Pair>(c, i);
+    if (pairs < n)
+        sinCosLanes<double>(c, pairs);
+}
+
+// The opto cell retuned and the envelope: ten steps per sample in attack, one in release. The
+// retuning does not depend on the envelope, so it fills the time the envelope's chain of
+// dependent steps leaves.
+__attribute__((noinline)) void envelopeStage(BlockState& s, CCompressorEngine::Chunk& c, int32_t n)
+{
+    CFilterSection optoCell = s.optoCell;
+    double opto = s.opto;
+    const double optoQ = s.optoQ;
+    for (int32_t i = 0; i < n; ++i) {
+        const LowPassCoefficients k = lowPassFromAngle(c.sine[i], c.cosine[i], optoQ);
+        optoCell.a1 = k.a1;
+        optoCell.a2 = k.a2;
+        optoCell.b0 = k.b0;
+        optoCell.b1 = k.b1;
+        optoCell.b2 = k.b0;
+        const double p = c.power[i];
+        if (p > opto) {
+            optoCell.stepHeld4(p);
+            optoCell.stepHeld4(p);
+            optoCell.step(p);
+            opto = optoCell.step(p);
+        } else {
+            opto = optoCell.step(p);
+        }
+        if (opto < kOptoFloor)
+            opto = kOptoFloor;
+        c.level[i] = opto;
+    }
+    s.optoCell = optoCell;
+    s.opto = opto;
+}
+
+// Gain from the curve, two frames at a time.
+template <int32_t Curve> __attribute__((noinline)) void gainStage(CCompressorEngine::Chunk& c, int32_t n)
+{
+    const int32_t pairs = n & ~1;
+    for (int32_t i = 0; i < pairs; i += 2)
+        storeLanes(c.gain + i, gainCurveLanes(Curve, sqrtLanes(loadLanes<Pair>(c.level + i))));
+    if (pairs < n)
+        c.gain[pairs] = gainCurve(Curve, std::sqrt(c.level[pairs]));
+}
+
+// The meter's smoothing of the gain; returns its last value.
+__attribute__((noinline)) double meterStage(CFilterSection& meterFilter, const CCompressorEngine::Chunk& c, int32_t n)
+{
+    CFilterSection meter = meterFilter;
+    double m = 1.0;
+    for (int32_t i = 0; i < n; ++i)
+        m = meter.step(c.gain[i]);
+    meterFilter = meter;
+    return m;
+}
+
+// The gained samples through the valve shaper, in place of the driven ones.
+__attribute__((noinline)) void valveStage(CCompressorEngine::Chunk& c, int32_t n, double ceiling, double inverseCeiling)
+{
+    const int32_t pairs = n & ~1;
+    for (int32_t i = 0; i < pairs; i += 2) {
+        const Pair g = loadLanes<Pair>(c.gain + i);
+        storeLanes(c.driven1 + i, valveShapePair(g * loadLanes<Pair>(c.driven1 + i), ceiling, inverseCeiling));
+        storeLanes(c.driven2 + i, valveShapePair(g * loadLanes<Pair>(c.driven2 + i), ceiling, inverseCeiling));
+    }
+    if (pairs < n) {
+        const double g = c.gain[pairs];
+        c.driven1[pairs] = valveShape(g * c.driven1[pairs], ceiling, inverseCeiling);
+        c.driven2[pairs] = valveShape(g * c.driven2[pairs], ceiling, inverseCeiling);
+    }
+}
+
+// Gain (unless the valve applied it already), inverse drive, make-up gain, the host's samples.
+template <typename Sample, bool Shaped>
+__attribute__((noinline)) void outputStage(const CCompressorEngine::Chunk& c, Sample* w1, Sample* w2, int32_t n)
+{
+    const int32_t pairs = n & ~1;
+    for (int32_t i = 0; i < pairs; i += 2) {
+        Pair y1 = loadLanes<Pair>(c.driven1 + i);
+        Pair y2 = loadLanes<Pair>(c.driven2 + i);
+        if (!Shaped) {
+            const Pair g = loadLanes<Pair>(c.gain + i);
+            y1 = g * y1;
+            y2 = g * y2;
+        }
+        const Pair scale = loadLanes<Pair>(c.inverseDrive + i);
+        const Pair gain = loadLanes<Pair>(c.outputGain + i);
+        const Pair v1 = y1 * scale * gain;
+        const Pair v2 = y2 * scale * gain;
+        w1[i] = static_cast<Sample>(v1[0]);
+        w1[i + 1] = static_cast<Sample>(v1[1]);
+        w2[i] = static_cast<Sample>(v2[0]);
+        w2[i + 1] = static_cast<Sample>(v2[1]);
+    }
+    if (pairs < n) {
+        double y1 = c.driven1[pairs];
+        double y2 = c.driven2[pairs];
+        if (!Shaped) {
+            y1 = c.gain[pairs] * y1;
+            y2 = c.gain[pairs] * y2;
+        }
+        w1[pairs] = static_cast<Sample>(y1 * c.inverseDrive[pairs] * c.outputGain[pairs]);
+        w2[pairs] = static_cast<Sample>(y2 * c.inverseDrive[pairs] * c.outputGain[pairs]);
+    }
 }
 
 }  // namespace
@@ -236,14 +452,28 @@ void CCompressorEngine::processAny(const Sample* in1, const Sample* in2, Sample*
 template <typename Sample>
 void CCompressorEngine::processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
 {
-    CFilterSection meter = meterGainFilter;
-    for (int32_t i = 0; i < frames; ++i) {
-        const Sample u1 = in1[i];
-        const Sample u2 = in2[i];
-        out1[i] = u1;
-        out2[i] = u2;
-        meterGain.store(meter.step(1.0), kRelaxed);
+    // The input as it is: whole channels at a time unless output 1 overlaps input 2 (then the
+    // frames go one by one, each read before it is written).
+    const auto overlaps = [frames](const Sample* a, const Sample* b) { return a < b + frames && b < a + frames; };
+    if (!overlaps(out1, in2)) {
+        if (out1 != in1)
+            std::memmove(out1, in1, sizeof(Sample) * static_cast<size_t>(frames));
+        if (out2 != in2)
+            std::memmove(out2, in2, sizeof(Sample) * static_cast<size_t>(frames));
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            const Sample u1 = in1[i];
+            const Sample u2 = in2[i];
+            out1[i] = u1;
+            out2[i] = u2;
+        }
     }
+    // The meter smoother at a gain of 1 (published once per block).
+    CFilterSection meter = meterGainFilter;
+    double m = 1.0;
+    for (int32_t i = 0; i < frames; ++i)
+        m = meter.step(1.0);
+    meterGain.store(m, kRelaxed);
     meterGainFilter = meter;
 }
 
@@ -251,11 +481,8 @@ template <typename Sample>
 void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
 {
     // The engine values are taken once per block: a change from the host lands at the next block.
-    int32_t curve = curveIndex.load(kRelaxed);
-    if (curve != limitedCurveIndex(curve)) {
-        curve = limitedCurveIndex(curve);
-        curveIndex.store(curve, kRelaxed);
-    }
+    // (The audio thread limits its copy of the curve index; it never stores into the value.)
+    const int32_t curve = limitedCurveIndex(curveIndex.load(kRelaxed));
     const bool valve = processMode.load(kRelaxed) == kValve;
     using Kernel = void (CCompressorEngine::*)(const Sample*, const Sample*, Sample*, Sample*, int32_t);
     static constexpr Kernel kKernels[kNumCurves][2] = {
@@ -275,161 +502,29 @@ void CCompressorEngine::processCurve(const Sample* in1, const Sample* in2, Sampl
 {
     const double ceiling = kValveCeiling[Curve];
     const double inverseCeiling = 1.0 / ceiling;
-    const double driveGoal = driveTarget.load(kRelaxed);
-    const double outputGainGoal = outputGainTarget.load(kRelaxed);
-    const double release = releaseScale.load(kRelaxed);
-
-    // The model's state lives in locals for the block; the make-up gain and the drive glide
-    // side by side.
-    Pair glides = makePair(outputGainSmoothed, driveSmoothed);
-    const Pair glideGoals = makePair(outputGainGoal, driveGoal);
-    Pair glideOffsets = splat<Pair>(smoothingOffset);
-    const Pair powerFloor = splat<Pair>(kPowerFloor);
-    uint32_t n1 = noiseState1, n2 = noiseState2, n3 = noiseState3;
-    double opto = optoLevel;
-    // The two side-chain high-passes, and the two power averages, step in pairs.
-    CFilterSectionPair sideChain(sideChainFilter1, sideChainFilter2);
-    CFilterSectionPair powerAverages(fastPowerFilter, slowPowerFilter);
-    // The opto cell and the meter smoother are low-passes (never pass-through).
-    CFilterSection optoCell = optoFilter;
-    CFilterSection meter = meterGainFilter;
-    const double optoRate = optoCell.sampleRate;
-    const double optoQ = optoCell.q;
-    double lastCutoff = optoCell.frequency;
-    double lastInverseDrive = inverseDrive;
+    BlockState state(*this);
     Chunk& c = chunk;
+    double meterValue = 1.0;
 
-    // Each pass does one stage of the per-sample step for every frame of a chunk, with the
-    // same operations in the same order as the step itself, so the result is the same; the
-    // stages without recursion run on two frames at a time.
+    // Each stage does one part of the per-sample step for every frame of a chunk, with the same
+    // operations in the same order as the step itself, so the result is the same; the stages
+    // without recursion run on two frames at a time.
     for (int32_t start = 0; start < frames; start += kChunkFrames) {
         const int32_t n = frames - start < kChunkFrames ? frames - start : kChunkFrames;
-        const Sample* u1 = in1 + start;
-        const Sample* u2 = in2 + start;
-
-        // Glides, dither, drive, side chain, linked power and its two averages.
-        for (int32_t i = 0; i < n; ++i) {
-            glideOffsets = -glideOffsets;
-            glides = (glideGoals - glides) * kGlide + glideOffsets + glides;
-            const double drive = glides[1];
-            c.outputGain[i] = glides[0];
-            c.drive[i] = drive;
-            n1 = advanceNoise1(n1);
-            n2 = advanceNoise2(n2);
-            n3 = advanceNoise3(n3);
-            const uint32_t r1 = n1 ^ n2 ^ n3;
-            n1 = advanceNoise1(n1);
-            n2 = advanceNoise2(n2);
-            n3 = advanceNoise3(n3);
-            const uint32_t r2 = n1 ^ n2 ^ n3;
-            const double d1 = static_cast<double>(u1[i]) * drive + ditherFromNoise(r1);
-            const double d2 = static_cast<double>(u2[i]) * drive + ditherFromNoise(r2);
-            c.driven1[i] = d1;
-            c.driven2[i] = d2;
-            const Pair h = sideChain.tick(makePair(d1, d2));
-            const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
-            c.power[i] = p;
-            const Pair averages = powerAverages.tick(splat<Pair>(p));
-            // a < floor ? floor : a, as the maximum instruction takes it (keeping a NaN)
-            const Pair floored = powerFloor > averages ? powerFloor : averages;
-            c.fastPower[i] = floored[0];
-            c.slowPower[i] = floored[1];
-        }
-        // Inverse drive, release cutoff and the opto cell's corner as an angle.
-        const int32_t pairs = n & ~1;
-        for (int32_t i = 0; i < pairs; i += 2)
-            cutoffStage<Pair>(c, i, optoRate, release);
-        if (pairs < n)
-            cutoffStage<double>(c, pairs, optoRate, release);
-        for (int32_t i = 0; i < pairs; i += 2)
-            sinCosStage<Pair>(c, i);
-        if (pairs < n)
-            sinCosStage<double>(c, pairs);
-        lastCutoff = c.cutoff[n - 1];
-        lastInverseDrive = c.inverseDrive[n - 1];
-
-        // The opto cell retuned and the envelope: ten steps per sample in attack, one in
-        // release. The retuning does not depend on the envelope, so it fills the time the
-        // envelope's chain of dependent steps leaves.
-        for (int32_t i = 0; i < n; ++i) {
-            const LowPassCoefficients k = lowPassFromAngle(c.sine[i], c.cosine[i], optoQ);
-            optoCell.a1 = k.a1;
-            optoCell.a2 = k.a2;
-            optoCell.b0 = k.b0;
-            optoCell.b1 = k.b1;
-            optoCell.b2 = k.b0;
-            const double p = c.power[i];
-            if (p > opto) {
-                optoCell.stepHeld4(p);
-                optoCell.stepHeld4(p);
-                optoCell.step(p);
-                opto = optoCell.step(p);
-            } else {
-                opto = optoCell.step(p);
-            }
-            if (opto < kOptoFloor)
-                opto = kOptoFloor;
-
-            c.level[i] = opto;
-        }
-        // Gain from the curve, two frames at a time.
-        for (int32_t i = 0; i < pairs; i += 2) {
-            const Pair x = sqrtLanes(loadLanes<Pair>(c.level + i));
-            storeLanes(c.gain + i, gainCurveLanes(Curve, x));
-        }
-        if (pairs < n)
-            c.gain[pairs] = gainCurve(Curve, std::sqrt(c.level[pairs]));
-
-        // Meter, gain, valve and output, two frames at a time.
-        Sample* w1 = out1 + start;
-        Sample* w2 = out2 + start;
-        for (int32_t i = 0; i < pairs; i += 2) {
-            const Pair g = loadLanes<Pair>(c.gain + i);
-            for (int32_t k = 0; k < 2; ++k) {
-                const double m = meter.step(g[k]);
-                meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
-            }
-            Pair y1 = g * loadLanes<Pair>(c.driven1 + i);
-            Pair y2 = g * loadLanes<Pair>(c.driven2 + i);
-            if (Valve) {
-                y1 = valveShapePair(y1, ceiling, inverseCeiling);
-                y2 = valveShapePair(y2, ceiling, inverseCeiling);
-            }
-            const Pair scale = loadLanes<Pair>(c.inverseDrive + i);
-            const Pair gain = loadLanes<Pair>(c.outputGain + i);
-            const Pair v1 = y1 * scale * gain;
-            const Pair v2 = y2 * scale * gain;
-            w1[i] = static_cast<Sample>(v1[0]);
-            w1[i + 1] = static_cast<Sample>(v1[1]);
-            w2[i] = static_cast<Sample>(v2[0]);
-            w2[i + 1] = static_cast<Sample>(v2[1]);
-        }
-        if (pairs < n) {
-            const double g = c.gain[pairs];
-            const double m = meter.step(g);
-            meterGain.store(isFiniteValue(m) ? m : 1.0, kRelaxed);
-            double y1 = g * c.driven1[pairs];
-            double y2 = g * c.driven2[pairs];
-            if (Valve) {
-                y1 = valveShape(y1, ceiling, inverseCeiling);
-                y2 = valveShape(y2, ceiling, inverseCeiling);
-            }
-            w1[pairs] = static_cast<Sample>(y1 * c.inverseDrive[pairs] * c.outputGain[pairs]);
-            w2[pairs] = static_cast<Sample>(y2 * c.inverseDrive[pairs] * c.outputGain[pairs]);
-        }
+        // detector: drive, side chain, power averages, release cutoff, the opto cell's envelope
+        detectorStage(state, c, in1 + start, in2 + start, n);
+        cutoffStage(c, n, state.optoRate, state.release);
+        retuneStage(c, n);
+        envelopeStage(state, c, n);
+        // gain computer: the curve, and the meter's smoothing of it
+        gainStage<Curve>(c, n);
+        meterValue = meterStage(state.meter, c, n);
+        // valve and output
+        if (Valve)
+            valveStage(c, n, ceiling, inverseCeiling);
+        outputStage<Sample, Valve>(c, out1 + start, out2 + start, n);
     }
-
-    driveSmoothed = glides[1];
-    inverseDrive = lastInverseDrive;
-    outputGainSmoothed = glides[0];
-    smoothingOffset = glideOffsets[0];
-    noiseState1 = n1;
-    noiseState2 = n2;
-    noiseState3 = n3;
-    optoLevel = opto;
-    optoCell.frequency = lastCutoff;
-    sideChain.storeInto(sideChainFilter1, sideChainFilter2);
-    powerAverages.storeInto(fastPowerFilter, slowPowerFilter);
-    optoFilter = optoCell;
-    meterGainFilter = meter;
+    // Published once per block (a stale meter only shows for one frame of the editor).
+    meterGain.store(isFiniteValue(meterValue) ? meterValue : 1.0, kRelaxed);
+    state.storeInto(*this, c.cutoff[(frames - 1) % kChunkFrames], c.inverseDrive[(frames - 1) % kChunkFrames]);
 }

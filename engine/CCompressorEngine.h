@@ -1,6 +1,29 @@
 // The compressor: an opto-cell style feed-forward compressor with a stereo-linked power
 // detector, a valve shaper and a smoothed gain for the meter. No host types: the shell hands
 // it plain channel buffers.
+//
+// Threads: process runs on the host's audio thread; suspend and resume run when no process call
+// does. The engine values below are written by the parameter set on any thread and taken once
+// per block (a change lands at the next block); the audio thread never stores into them. It
+// publishes meterGain once per block, which the editor reads without a lock.
+//
+// The six filter sections (all designed at 44100 Hz on construction; resume retunes them to the
+// host's rate, or keeps 44100 Hz for all but the meter outside 20000..200000 Hz):
+//
+//   member            type       at construction      at resume            role
+//   sideChainFilter1  high-pass  40 Hz, q 0.3         40 Hz, q 0.3         side chain of channel 1
+//   sideChainFilter2  high-pass  40 Hz, q 0.3         40 Hz, q 0.3         side chain of channel 2
+//   fastPowerFilter   low-pass   5 Hz, q 0.5          5 Hz, q 0.5          fast average of the power
+//   slowPowerFilter   low-pass   20 Hz, q 0.5         2 Hz, q 0.5          slow average of the power
+//   optoFilter        low-pass   1 Hz, q 0.1          retuned every frame  the opto cell's envelope
+//   meterGainFilter   low-pass   2 Hz, q 0.583        2.3333 Hz, q 0.583   the meter's smoothing
+//
+// Why the slow average moves: the release cutoff follows the ratio of the fast to the slow
+// average, so the slow one must be the slower. At its construction corner of 20 Hz (all a host
+// that processes without resuming ever gets) it is faster than the fast one and the release
+// simply follows the signal; resume sets the 2 Hz the release design needs, 2.5 times slower
+// than the fast average, so that after a passage long enough to raise it the ratio falls and
+// holds the release back.
 #pragma once
 
 #include "engine/CFilterSection.h"
@@ -39,7 +62,7 @@ public:
     // The smoothed gain factor the meter shows; 1.0 means no gain reduction.
     double getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
 
-    // --- engine values: written by the parameter set on any thread, read on every sample
+    // --- engine values: written by the parameter set on any thread, taken once per block
     std::atomic<int32_t> processMode{kClear};
     std::atomic<int32_t> curveIndex{0};
     std::atomic<double> releaseScale{0.05};
@@ -62,7 +85,7 @@ public:
     CFilterSection sideChainFilter1{CFilterSection::kHighPass, 40.0, 0.3};
     CFilterSection sideChainFilter2{CFilterSection::kHighPass, 40.0, 0.3};
     double optoLevel = 0.0001;  // power
-    // Written once per sample by the audio thread, read by the editor.
+    // Written once per block by the audio thread, read by the editor.
     std::atomic<double> meterGain{1.0};
 
     static_assert(std::atomic<double>::is_always_lock_free, "the meter gain must be a plain store");

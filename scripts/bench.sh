@@ -26,7 +26,8 @@ for block in 512 64; do
   "$host" bench --block "$block" "${labels[@]}" "$@" "${plugins[@]}"
 done
 
-# The product itself: the Windows DLL in the Windows build of the host, under Wine.
+# The product itself: the Windows DLL in the Windows build of the host, under Wine (its ratio to
+# the .so is best taken pinned, alternating: taskset -c N, runs of each in turn).
 if [ -x build/win/host/mkhost.exe ] && command -v wine >/dev/null; then
   dll=build/win/shell/mossKeel.dll
   for block in 512 64; do
@@ -54,4 +55,28 @@ for block in 512 64; do
     awk -v n="${names[$i]}" -v b="$block" -v c="$collected" -v f="$frames" \
       'BEGIN { printf "  block %-4s %-24s %10.1f instructions/frame\n", b, n, c / f }'
   done
+done
+
+# Where Valve's instructions go: the kernel's stages (inclusive counts per frame).
+echo "callgrind: mossKeel Valve per stage of the kernel (instructions/frame)"
+for block in 512 64; do
+  out=$(mktemp)
+  valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
+    --toggle-collect=mkhost_measured_pass "$host" bench --block "$block" --seconds "$seconds" \
+    --rounds 1 --warmup 0 "${plugins[0]}" >/dev/null 2>&1
+  callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk -v b="$block" -v f="$frames" '
+    /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
+    /\[.*mossKeel/ && /Stage/ {
+      n = $1; gsub(",", "", n)
+      if ($0 ~ /detectorStage|cutoffStage|retuneStage|envelopeStage/) detector += n
+      else if ($0 ~ /gainStage|meterStage/) gain += n
+      else if ($0 ~ /valveStage/) valve += n
+      else if ($0 ~ /outputStage/) output += n
+    }
+    END {
+      rest = total - detector - gain - valve - output
+      printf "  block %-4s detector %6.1f  gain computer %6.1f  valve %6.1f  output %6.1f  rest %6.1f\n", \
+        b, detector / f, gain / f, valve / f, output / f, rest / f
+    }'
+  rm -f "$out"
 done

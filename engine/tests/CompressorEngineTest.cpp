@@ -428,3 +428,40 @@ TEST(CompressorEngine, OnlyFiniteSamplesLeaveThe32BitPath)
     const double largest = std::numeric_limits<float>::max();
     expectOnlyFiniteSamplesOut<float>({std::numeric_limits<double>::quiet_NaN(), inf, -inf, largest, -largest, 1e37});
 }
+
+// Off mode moves the meter exactly as stepping it frame by frame would, whatever the blocks, and
+// passes every buffer layout through.
+TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
+{
+    CCompressorEngine& e = freshEngine({0, 3, 0.05, 9.5, 1.0});
+    e.resume(44100.0);
+    e.meterGainFilter.clearState();
+    CFilterSection reference = e.meterGainFilter;
+    const StereoSignal music = musicLikeSignal(44100 * 3);
+    std::vector<double> l = music.left, r = music.right;
+    const int32_t blocks[] = {1, 7, 64, 512, 4096, 3, 1000};
+    for (int32_t pos = 0, b = 0; pos + 4096 < music.frames(); pos += blocks[b % 7], ++b) {
+        const int32_t n = blocks[b % 7];
+        e.process(l.data() + pos, r.data() + pos, l.data() + pos, r.data() + pos, n);
+        double m = 0.0;
+        for (int32_t i = 0; i < n; ++i)
+            m = reference.tick(1.0);
+        ASSERT_EQ(e.getMeterGain(), m) << pos;
+        ASSERT_EQ(e.meterGainFilter.y1, reference.y1) << pos;
+        ASSERT_EQ(e.meterGainFilter.x2, reference.x2) << pos;
+        ASSERT_EQ(e.meterGainFilter.offset, reference.offset) << pos;
+    }
+    EXPECT_EQ(l, music.left);
+    EXPECT_EQ(r, music.right);
+    // Separate buffers, one output for both channels, and output 1 on top of input 2.
+    std::vector<double> a = music.left, b = music.right, o1(a.size()), o2(a.size());
+    e.process(a.data(), b.data(), o1.data(), o2.data(), 1000);
+    EXPECT_TRUE(std::equal(o1.begin(), o1.begin() + 1000, a.begin()));
+    EXPECT_TRUE(std::equal(o2.begin(), o2.begin() + 1000, b.begin()));
+    e.process(a.data(), b.data(), o1.data(), o1.data(), 1000);
+    EXPECT_TRUE(std::equal(o1.begin(), o1.begin() + 1000, b.begin()));
+    std::vector<double> c = music.right;
+    e.process(a.data(), c.data(), c.data(), o2.data(), 1000);
+    EXPECT_TRUE(std::equal(c.begin(), c.begin() + 1000, a.begin()));
+    EXPECT_TRUE(std::equal(o2.begin(), o2.begin() + 1000, music.right.begin()));
+}
