@@ -87,6 +87,7 @@ Function VstFolderPage
   Call AddFolderChoice
   Push "$PROGRAMFILES64\Steinberg\VstPlugins"
   Call AddFolderChoice
+  ${NSD_SetText} $FolderBox "$INSTDIR"  ; adding the choices clears the field
   ${NSD_CreateBrowseButton} 80% 41u 20% 14u "Browse..."
   Pop $0
   ${NSD_OnClick} $0 BrowseForFolder
