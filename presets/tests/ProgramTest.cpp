@@ -80,6 +80,7 @@ TEST(FactoryPresetsTest, TableHoldsValidProgramsAndTheRatioSteps)
 {
     for (int row = 0; row < kNumPrograms; ++row) {
         const FactoryPreset& preset = kFactoryPresets[row];
+        ASSERT_NE(preset.name, nullptr) << "the table has a row for every program, not " << row;
         EXPECT_LE(std::strlen(preset.name), size_t(kProgramNameLength)) << row;
         EXPECT_STRNE(preset.name, "init") << row;
         for (float v : {preset.process, preset.ratio, preset.time, preset.compression, preset.output}) {
