@@ -20,7 +20,8 @@ public:
         bool any = false;
         uint64_t loadedMask = 0;  // programs whose name a bank load stored
         char loadedNames[kPrograms][kNameSize] = {};
-        bool bankLoaded = false;  // then: program 0 selected, its name shown
+        bool bankLoaded = false;  // then: selectedProgram selected, bankFirstName shown
+        int selectedProgram = 0;
         char bankFirstName[kNameSize] = {};
         bool selectedRenamed = false;  // the selected program's name changed
         char selectedName[kNameSize] = {};
@@ -41,10 +42,15 @@ public:
         pending.loadedMask |= uint64_t(1) << index;
         pending.any = true;
     }
-    void postBankLoaded(const char* firstName)
+    void postBankLoaded(const char* firstName) { postProgramSelected(0, firstName); }
+    // A restored bank with program `index` selected: as a bank load, with that program.
+    void postProgramSelected(int index, const char* name)
     {
+        if (index < 0 || index >= kPrograms)
+            return;
         std::lock_guard<std::mutex> lock(mutex);
-        copyName(pending.bankFirstName, firstName);
+        copyName(pending.bankFirstName, name);
+        pending.selectedProgram = index;
         pending.bankLoaded = pending.any = true;
         // What a bank load shows replaces an older rename of the selected program.
         pending.selectedRenamed = false;

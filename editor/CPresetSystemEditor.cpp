@@ -331,6 +331,8 @@ void CPresetSystemEditor::programNameLoaded(int index, const char* name) { names
 
 void CPresetSystemEditor::bankLoaded(const char* programZeroName) { names.postBankLoaded(programZeroName); }
 
+void CPresetSystemEditor::programSelected(int index, const char* name) { names.postProgramSelected(index, name); }
+
 void CPresetSystemEditor::showPendingNames()
 {
     const CNameMailbox::Pending pending = names.take();
@@ -342,7 +344,7 @@ void CPresetSystemEditor::showPendingNames()
                 programMenu->setEntry(menuEntryForProgram(program), pending.loadedNames[program]);
     if (pending.bankLoaded) {
         if (programMenu)
-            programMenu->setCurrent(0, false);
+            programMenu->setCurrent(pending.selectedProgram, false);
         if (nameField)
             nameField->setText(pending.bankFirstName);
     }

@@ -45,6 +45,7 @@ public:
     // --- PresetSystemView, the rest (names a bank load stored)
     void programNameLoaded(int index, const char* name) override;
     void bankLoaded(const char* programZeroName) override;
+    void programSelected(int index, const char* name) override;
 
     // The bar's control with this tag while the window is open, else null.
     CControl* getBarControl(long tag) const;

@@ -47,7 +47,7 @@ void applySnapshot(CPresetSystemEffect& effect, const CheckedSnapshot& snapshot)
         effect.setParameter(index, snapshot.current.record.values[index]);
     effect.recallInProgress.store(false);
     if (view)
-        view->updateProgramName(snapshot.bank.records[0].name);
+        view->programSelected(snapshot.selectedProgram, snapshot.bank.records[snapshot.selectedProgram].name);
 }
 
 }  // namespace lv2state

@@ -221,10 +221,11 @@ void writeManifest(std::ostream& out, const std::string& binary, const std::stri
     if (!uiBinary.empty())
         out << uri(lv2port::kUiUri) << "\n    a ui:X11UI ;\n    ui:binary " << uri(uiBinary)
             << " ;\n    lv2:requiredFeature urid:map ;\n"
-            << "    lv2:optionalFeature ui:parent , ui:resize ;\n"
-            << "    lv2:extensionData ui:idleInterface , ui:showInterface ;\n"
-            << "    ui:portNotification [ ui:plugin " << uri(pluginUri(lv2port::kVariants[0]))
-            << " ; lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ] .\n\n";
+            << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+            << "    lv2:optionalFeature ui:resize , ui:touch ;\n"
+            << "    lv2:extensionData ui:idleInterface ;\n"
+            << "    ui:portNotification [ lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ] ,\n"
+            << "        [ lv2:symbol \"gain_change\" ; ui:protocol ui:floatProtocol ] .\n\n";
     for (int program = 0; program < kNumPrograms; ++program) {
         out << uri(presetUri(program)) << "\n    a pset:Preset ;\n    lv2:appliesTo";
         for (int v = 0; v < lv2port::kVariantCount; ++v)

@@ -11,4 +11,7 @@ public:
     virtual void programNameLoaded(int index, const char* name) = 0;
     // A bank load finished: select program 0 in the menu and show its name.
     virtual void bankLoaded(const char* programZeroName) = 0;
+    // A whole bank came back with another program selected (a host restored its project):
+    // select program `index` in the menu and show its name.
+    virtual void programSelected(int index, const char* name) { (void)index, (void)name; }
 };
