@@ -86,8 +86,8 @@ private:
     lv2state::Snapshot outgoing;
 };
 
-VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr,
-                                               void*, float opt)
+VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
+                                               float opt)
 {
     auto* self = record ? static_cast<MossKeelUi*>(record->user) : nullptr;
     switch (opcode) {
