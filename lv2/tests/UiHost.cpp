@@ -66,13 +66,13 @@ void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint
     if (protocol == 0 && size == sizeof(float) && port < lv2port::kControlPortCount) {
         std::memcpy(&host->controls[port], buffer, sizeof(float));
         std::printf("write %s %.6g\n", symbolOf(port), host->controls[port]);
-    } else if (protocol == host->uris->atomEventTransfer && port == lv2port::kControlMessagePort
-               && size >= sizeof(LV2_Atom)) {
+    } else if (protocol == host->uris->atomEventTransfer && port == lv2port::kControlMessagePort &&
+               size >= sizeof(LV2_Atom)) {
         const auto* atom = static_cast<const LV2_Atom*>(buffer);
         const lv2msg::Kind kind = lv2msg::classify(*host->uris, atom);
         std::printf("message %s\n", kind == lv2msg::Kind::snapshot       ? "snapshot"
-                                        : kind == lv2msg::Kind::stateRequest ? "request"
-                                                                             : "other");
+                                    : kind == lv2msg::Kind::stateRequest ? "request"
+                                                                         : "other");
         host->pendingMessages.emplace_back(static_cast<const uint8_t*>(buffer),
                                            static_cast<const uint8_t*>(buffer) + size);
     }
@@ -109,19 +109,21 @@ void runBlock(Host& host)
     out->atom.size = sizeof host.notify - sizeof(LV2_Atom);
     for (uint32_t i = 0; i < kBlock; ++i) {
         host.noise = host.noise * 1664525u + 1013904223u;
-        host.audio[0][i] = host.audio[1][i] = 0.5f * static_cast<float>(static_cast<int32_t>(host.noise)) / 2147483648.0f;
+        host.audio[0][i] = host.audio[1][i] =
+            0.5f * static_cast<float>(static_cast<int32_t>(host.noise)) / 2147483648.0f;
     }
     lilv_instance_run(host.instance, kBlock);
 
-    LV2_ATOM_SEQUENCE_FOREACH (out, event) {
+    LV2_ATOM_SEQUENCE_FOREACH(out, event)
+    {
         const uint32_t size = sizeof(LV2_Atom) + event->body.size;
         if (host.uiHandle)
             host.ui->port_event(host.uiHandle, lv2port::kNotifyMessagePort, size, host.uris->atomEventTransfer,
                                 &event->body);
         auto message = std::make_unique<lv2msg::SnapshotMessage>();
         lv2state::CheckedSnapshot checked;
-        if (host.wantState && lv2msg::copySnapshot(*host.uris, &event->body, *message)
-            && !lv2state::checkSnapshot(message->pieces(), checked)) {
+        if (host.wantState && lv2msg::copySnapshot(*host.uris, &event->body, *message) &&
+            !lv2state::checkSnapshot(message->pieces(), checked)) {
             host.wantState = false;
             std::printf("state selected=%d name0=%s", checked.selectedProgram, checked.bank.records[0].name);
             for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
@@ -199,8 +201,8 @@ int main(int argc, char** argv)
     // The UI's binary, from the plug-in's description.
     LilvUIs* uis = lilv_plugin_get_uis(plugin);
     const LilvUI* found = nullptr;
-    LILV_FOREACH (uis, i, uis)
-        found = lilv_uis_get(uis, i);
+    LILV_FOREACH(uis, i, uis)
+    found = lilv_uis_get(uis, i);
     if (!found) {
         std::fprintf(stderr, "the plug-in has no UI\n");
         return 1;
@@ -231,9 +233,8 @@ int main(int argc, char** argv)
                             std::printf("resize %d %d\n", width, height);
                             return 0;
                         }};
-    LV2UI_Touch touch{&host, [](LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) {
-                          touchFromUi(handle, port, grabbed);
-                      }};
+    LV2UI_Touch touch{
+        &host, [](LV2UI_Feature_Handle handle, uint32_t port, bool grabbed) { touchFromUi(handle, port, grabbed); }};
     LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(top)};
     LV2_Feature resizeFeature{LV2_UI__resize, &resize};
     LV2_Feature touchFeature{LV2_UI__touch, &touch};
