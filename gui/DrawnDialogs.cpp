@@ -7,9 +7,16 @@
 #include "platform/FileDialogs.h"
 #include "platform/window.h"
 
+#include "gui/TextEditing.h"
+
 #include <algorithm>
+#include <cstring>
+#include <fnmatch.h>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -154,11 +161,281 @@ void drawnErrorMessage(const char* text, void* owner)
     }
 }
 
+// ---------------------------------------------------------------- the file chooser
+
+constexpr int kChooserWidth = 520, kChooserHeight = 360;
+constexpr int kListTop = 34, kListBottom = 282, kRowH = 17;
+constexpr int kFolderLeft = 10, kFolderRight = 190, kFileLeft = 200, kFileRight = 510;
+constexpr int kNameTop = 292, kNameBottom = 314;
+constexpr int kRowsShown = (kListBottom - kListTop - 4) / kRowH;
+
+struct ChooserState {
+    std::string folder;
+    std::vector<std::string> folders, files;
+    int filter = 0;
+    int firstFolder = 0, firstFile = 0, selectedFile = -1;
+    std::string status;
+};
+
+bool isFolder(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string joined(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+void readFolder(ChooserState& state, const platform::FileDialogRequest& request)
+{
+    state.folders.clear();
+    state.files.clear();
+    state.firstFolder = state.firstFile = 0;
+    state.selectedFile = -1;
+    if (state.folder != "/")
+        state.folders.push_back("..");
+    const char* pattern =
+        request.filterCount > 0 ? request.filters[std::clamp(state.filter, 0, request.filterCount - 1)].pattern : "*";
+    if (std::strcmp(pattern, "*.*") == 0)
+        pattern = "*";
+    if (DIR* dir = ::opendir(state.folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.empty() || name[0] == '.')
+                continue;
+            if (isFolder(joined(state.folder, name)))
+                state.folders.push_back(name);
+            else if (::fnmatch(pattern, name.c_str(), FNM_CASEFOLD) == 0)
+                state.files.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(state.folders.begin() + (state.folder != "/" ? 1 : 0), state.folders.end());
+    std::sort(state.files.begin(), state.files.end());
+}
+
+// A modal chooser drawn by the toolkit: the folder's subfolders on the left, its files of
+// the chosen type on the right, the name below; Return or OK takes the name, Escape or
+// Cancel leaves everything as it was.
+bool drawnFileDialog(platform::FileDialogRequest& request)
+{
+    if (!request.fileName || request.fileNameSize == 0)
+        return false;
+    const bool save = request.kind == platform::FileDialogKind::save;
+    ChooserState state;
+    state.folder = request.initialDirectory && request.initialDirectory[0] ? request.initialDirectory : "/";
+    while (state.folder.size() > 1 && state.folder.back() == '/')
+        state.folder.pop_back();
+    if (!isFolder(state.folder))
+        state.folder = "/";
+    state.filter = std::max(0, request.selectedFilter - 1);
+    readFolder(state, request);
+    CTextEditing name(save ? request.fileName : "", platform::kMaxPathLength - 1);
+
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    if (!request.owner || !guiPlatform::nativeWindowRect(request.owner, sx, sy, sw, sh))
+        guiPlatform::screenSize(sw, sh);
+    guiPlatform::PopupRequest popupRequest;
+    popupRequest.kind = guiPlatform::PopupKind::dialog;
+    popupRequest.title = request.title ? request.title : "";
+    popupRequest.width = kChooserWidth;
+    popupRequest.height = kChooserHeight;
+    popupRequest.x = std::max(0, sx + (sw - kChooserWidth) / 2);
+    popupRequest.y = std::max(0, sy + (sh - kChooserHeight) / 2);
+    std::unique_ptr<guiPlatform::Popup> popup = guiPlatform::createPopup(request.owner, popupRequest);
+    if (!popup)
+        return false;
+
+    CanvasImage picture(kChooserWidth, kChooserHeight);
+    const Canvas canvas = picture.canvas();
+    const CRect okButton(kFileRight - 2 * kButtonWidth - 10, kChooserHeight - 36, kFileRight - kButtonWidth - 10,
+                         kChooserHeight - 36 + kButtonHeight);
+    const CRect cancelButton(kFileRight - kButtonWidth, okButton.top, kFileRight, okButton.bottom);
+    const CRect filterButton(kFolderLeft, okButton.top, kFolderLeft + 180, okButton.bottom);
+    const int height = fontHeight(kNormalFontSmall);
+    const TextMetrics metrics = textMetrics(height);
+    auto line = [&](const CRect& clip, const std::string& text, int x, int top, const CColor& color) {
+        drawText(canvas, clip, text.c_str(), x, top + (kRowH - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent,
+                 height, color);
+    };
+    auto frameRect = [&](const CRect& r) {
+        const CRect all = canvas.bounds();
+        fillRect(canvas, all, CRect(r.left, r.top, r.right, r.top + 1), kBoxText);
+        fillRect(canvas, all, CRect(r.left, r.bottom - 1, r.right, r.bottom), kBoxText);
+        fillRect(canvas, all, CRect(r.left, r.top, r.left + 1, r.bottom), kBoxText);
+        fillRect(canvas, all, CRect(r.right - 1, r.top, r.right, r.bottom), kBoxText);
+    };
+    auto draw = [&]() {
+        const CRect all = canvas.bounds();
+        fillRect(canvas, all, all, kBoxBack);
+        frameRect(all);
+        line(all, state.folder, kFolderLeft, 10, kBoxText);
+        const CRect folders(kFolderLeft, kListTop, kFolderRight, kListBottom),
+            files(kFileLeft, kListTop, kFileRight, kListBottom);
+        fillRect(canvas, all, folders, kWhiteCColor);
+        fillRect(canvas, all, files, kWhiteCColor);
+        frameRect(folders);
+        frameRect(files);
+        for (int i = 0; i < kRowsShown && state.firstFolder + i < static_cast<int>(state.folders.size()); ++i)
+            line(folders, "[" + state.folders[static_cast<size_t>(state.firstFolder + i)] + "]", kFolderLeft + 4,
+                 kListTop + 2 + i * kRowH, kBoxText);
+        for (int i = 0; i < kRowsShown && state.firstFile + i < static_cast<int>(state.files.size()); ++i) {
+            const int index = state.firstFile + i;
+            const CRect row(kFileLeft + 1, kListTop + 2 + i * kRowH, kFileRight - 1, kListTop + 2 + (i + 1) * kRowH);
+            const bool lit = index == state.selectedFile;
+            if (lit)
+                fillRect(canvas, all, row, kBoxText);
+            line(files, state.files[static_cast<size_t>(index)], kFileLeft + 4, row.top, lit ? kBoxBack : kBoxText);
+        }
+        const CRect field(kFolderLeft + 50, kNameTop, kFileRight, kNameBottom);
+        line(all, "Name:", kFolderLeft, kNameTop + 2, kBoxText);
+        fillRect(canvas, all, field, kWhiteCColor);
+        frameRect(field);
+        const std::string& value = name.text();
+        const int caretOffset = textWidth(value.substr(0, name.caret()).c_str(), height);
+        const int left = std::min(field.left + 4, field.right - 6 - caretOffset);
+        const CRect inner(field.left + 2, field.top + 1, field.right - 2, field.bottom - 1);
+        line(inner, value, left, field.top + 2, kBoxText);
+        fillRect(canvas, inner, CRect(left + caretOffset, field.top + 4, left + caretOffset + 1, field.bottom - 4),
+                 kBoxText);
+        if (!state.status.empty())
+            line(all, state.status, kFolderLeft + 50, kNameBottom + 2, kIconRed);
+        if (request.filterCount > 0)
+            drawButton(canvas, filterButton,
+                       request.filters[std::clamp(state.filter, 0, request.filterCount - 1)].description, false);
+        drawButton(canvas, okButton, save ? "Save" : "Open", false);
+        drawButton(canvas, cancelButton, "Cancel", false);
+        popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
+    };
+    // The chosen path, or empty when the name does not name a file to use (a folder is entered).
+    bool replaceConfirmed = false;
+    auto accept = [&]() -> std::string {
+        std::string chosen = name.text();
+        if (chosen.empty())
+            return std::string();
+        std::string path = chosen[0] == '/' ? chosen : joined(state.folder, chosen);
+        if (isFolder(path)) {
+            state.folder = path;
+            readFolder(state, request);
+            name = CTextEditing("", platform::kMaxPathLength - 1);
+            return std::string();
+        }
+        const size_t slash = path.rfind('/');
+        if (save && request.defaultExtension && request.defaultExtension[0] &&
+            path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+            path += std::string(".") + request.defaultExtension;
+        struct stat info;
+        const bool exists = ::stat(path.c_str(), &info) == 0;
+        if (!save && !exists) {
+            state.status = "No such file.";
+            return std::string();
+        }
+        if (save && exists && !replaceConfirmed) {
+            state.status = "The file exists: Save again to replace it.";
+            replaceConfirmed = true;
+            return std::string();
+        }
+        return path;
+    };
+    uint32_t lastClickTicks = 0;
+    int lastClickRow = -1;
+    for (;;) {
+        draw();
+        guiPlatform::PopupEvent event;
+        while (!popup->nextEvent(event, kWaitMs)) { }
+        std::string path;
+        if (event.kind == guiPlatform::PopupEvent::closeRequest)
+            return false;
+        if (event.kind == guiPlatform::PopupEvent::keyDown) {
+            VstKeyCode code{event.key.character, static_cast<unsigned char>(event.key.virtualKey), 0};
+            if (event.key.modifiers & guiPlatform::kShiftKey)
+                code.modifier |= kModifierShift;
+            if (event.key.modifiers & guiPlatform::kControlKey)
+                code.modifier |= kModifierControl;
+            const int key = event.key.virtualKey;
+            if (key == kVirtualKeyUp || key == kVirtualKeyDown) {
+                if (!state.files.empty()) {
+                    state.selectedFile = std::clamp(state.selectedFile + (key == kVirtualKeyDown ? 1 : -1), 0,
+                                                    static_cast<int>(state.files.size()) - 1);
+                    state.firstFile =
+                        std::clamp(state.firstFile, state.selectedFile - kRowsShown + 1, state.selectedFile);
+                    name = CTextEditing(state.files[static_cast<size_t>(state.selectedFile)],
+                                        platform::kMaxPathLength - 1);
+                }
+                continue;
+            }
+            const CTextEditing::KeyResult result = name.key(code);
+            if (result == CTextEditing::KeyResult::cancel)
+                return false;
+            if (result == CTextEditing::KeyResult::commit)
+                path = accept();
+            else if (result == CTextEditing::KeyResult::edited)
+                replaceConfirmed = false, state.status.clear();
+        } else if (event.kind == guiPlatform::PopupEvent::wheel) {
+            const int step = event.notches > 0 ? -3 : 3;
+            if (event.x < kFolderRight)
+                state.firstFolder = std::clamp(state.firstFolder + step, 0,
+                                               std::max(0, static_cast<int>(state.folders.size()) - kRowsShown));
+            else
+                state.firstFile = std::clamp(state.firstFile + step, 0,
+                                             std::max(0, static_cast<int>(state.files.size()) - kRowsShown));
+        } else if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton)) {
+            const CPoint at(event.x, event.y);
+            const int row = (event.y - kListTop - 2) / kRowH;
+            if (cancelButton.pointInside(at))
+                return false;
+            if (okButton.pointInside(at)) {
+                path = accept();
+            } else if (filterButton.pointInside(at) && request.filterCount > 0) {
+                state.filter = (state.filter + 1) % request.filterCount;
+                readFolder(state, request);
+            } else if (event.y >= kListTop + 2 && row < kRowsShown && event.x >= kFolderLeft &&
+                       event.x < kFolderRight) {
+                const int index = state.firstFolder + row;
+                if (index < static_cast<int>(state.folders.size())) {
+                    const std::string& chosen = state.folders[static_cast<size_t>(index)];
+                    if (chosen == "..") {
+                        const size_t slash = state.folder.rfind('/');
+                        state.folder = slash == 0 || slash == std::string::npos ? "/" : state.folder.substr(0, slash);
+                    } else {
+                        state.folder = joined(state.folder, chosen);
+                    }
+                    readFolder(state, request);
+                }
+            } else if (event.y >= kListTop + 2 && row < kRowsShown && event.x >= kFileLeft && event.x < kFileRight) {
+                const int index = state.firstFile + row;
+                if (index < static_cast<int>(state.files.size())) {
+                    const uint32_t now = guiPlatform::tickCount();
+                    const bool twice = index == lastClickRow &&
+                                       now - lastClickTicks < static_cast<uint32_t>(guiPlatform::doubleClickTime());
+                    state.selectedFile = index;
+                    name = CTextEditing(state.files[static_cast<size_t>(index)], platform::kMaxPathLength - 1);
+                    replaceConfirmed = false;
+                    state.status.clear();
+                    lastClickTicks = now;
+                    lastClickRow = index;
+                    if (twice)
+                        path = accept();
+                }
+            }
+        }
+        if (!path.empty()) {
+            if (path.size() + 1 > request.fileNameSize)
+                return false;
+            std::memcpy(request.fileName, path.c_str(), path.size() + 1);
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 void registerDrawnDialogs()
 {
     platform::DrawnDialogs dialogs;
     dialogs.errorMessage = drawnErrorMessage;
+    dialogs.fileDialog = drawnFileDialog;
     platform::setDrawnDialogs(dialogs);
 }

@@ -6,6 +6,8 @@
 #               Ctrl+click, the Process switch, the program menu, renaming, preset save
 #               and load through the file chooser, a refused file's error box, memory A,
 #               the about screen
+#   chooser     the file chooser the toolkit draws when neither zenity nor kdialog is
+#               installed: save, load, a cancelled load
 #   pixels      a fresh editor's window equals each PICTURE (the headless rendering, the
 #               Windows window's picture), pixel for pixel
 #   cycles      1000 openings and closings: the X server's resources of the plug-in's
@@ -304,6 +306,39 @@ session)
   finish_host
   # The pictures of the menu and the error box, for a look by hand (MK_KEEP_PICTURES=DIR).
   [ -n "${MK_KEEP_PICTURES:-}" ] && cp "$work/menu.png" "$work/error.png" "$MK_KEEP_PICTURES/"
+  echo PASS
+  ;;
+chooser)
+  # No chooser program on the plug-in's PATH.
+  PATH=/nonexistent "$host" edit "$plugin" --commands "$commands" --print-params >>"$log" 2>&1 &
+  app_pid=$!
+  wait_for '^opened 1'
+  locate_window
+  kept=$(last_param 6)
+  click 61 285
+  await_window 'Save preset as...'
+  xdotool type --delay 10 drawn
+  sleep 0.2
+  xdotool key Return
+  for i in $(seq 1 50); do [ -f "$work/drawn.zrk" ] && break; sleep 0.1; done
+  [ "$(stat -c %s "$work/drawn.zrk" 2>/dev/null)" = 77 ] || fail "no 77-byte drawn.zrk"
+  send "set 6 0.5"
+  wait_for '^param 6 0.5 '
+  # A cancelled load changes nothing.
+  click 125 285
+  await_window 'Select preset to load...'
+  xdotool key Escape
+  sleep 0.5
+  send params
+  [ "$(last_param 6)" = 0.5 ] || fail "a cancelled load changed Output"
+  # The file list: Down picks the first file, Return loads it.
+  click 125 285
+  await_window 'Select preset to load...'
+  xdotool key Down
+  sleep 0.2
+  xdotool key Return
+  wait_for "^param 6 ${kept:-0} " 
+  finish_host
   echo PASS
   ;;
 pixels)
