@@ -377,7 +377,11 @@ cycles)
     "host memory $memory10 -> $memory KiB"
   [ -z "$left" ] || fail "something outlived a close: $left"
   [ "$open10" = "$open1000" ] && [ "${range% *}" = "${range#* }" ] || fail "the open editor's X resources changed: $range"
-  [ $((memory - memory10)) -lt 2048 ] || fail "memory grew by $((memory - memory10)) KiB"
+  if [ -n "${MK_SANITIZED:-}" ]; then
+    echo "memory not compared: the sanitizer build keeps freed memory in quarantine (its leak checker runs)"
+  else
+    [ $((memory - memory10)) -lt 2048 ] || fail "memory grew by $((memory - memory10)) KiB"
+  fi
   echo PASS
   ;;
 automation)
