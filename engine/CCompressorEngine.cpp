@@ -80,8 +80,8 @@ bool sectionIsFinite(const CFilterSection& s)
 }
 
 // Release cutoff from the two power averages (F = 0.2 pf / ps, from about 0.07 up to 2.87 Hz
-// divided by the release scale) and the opto cell's retuning angle, limited as in
-// retunedLowPass.
+// divided by the release scale) and the opto cell's retuning angle, its corner limited to
+// 0.001 Hz .. 0.499 of the rate.
 template <typename V>
 __attribute__((always_inline)) inline void cutoffLanes(CCompressorEngine::Chunk& c, int32_t i, double sampleRate,
                                                        double releaseScale)

@@ -44,15 +44,4 @@ void CFilterSection::design()
     b2 = n * 0.5 / a0;
 }
 
-void CFilterSection::retuneLowPass(double newFrequency)
-{
-    frequency = newFrequency;
-    const LowPassCoefficients c = retunedLowPass(newFrequency, sampleRate, q);
-    a1 = c.a1;
-    a2 = c.a2;
-    b0 = c.b0;
-    b1 = c.b1;
-    b2 = c.b0;
-}
-
 void CFilterSection::clearState() { x0 = x1 = x2 = y0 = y1 = y2 = 0.0; }

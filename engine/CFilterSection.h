@@ -26,18 +26,6 @@ inline LowPassCoefficients lowPassFromAngle(double sinW, double cosW, double q)
     return c;
 }
 
-// Low-pass coefficients for corner g Hz, limited to 0.001 Hz .. 0.499 of sampleRate, with q
-// as given (not shrunk near half the rate).
-inline LowPassCoefficients retunedLowPass(double g, double sampleRate, double q)
-{
-    if (g < 0.001)
-        g = 0.001;
-    else if (g > 0.499 * sampleRate)
-        g = 0.499 * sampleRate;
-    const maths::SinCos sc = maths::sinCos(6.283185307179586 * g / sampleRate);
-    return lowPassFromAngle(sc.sin, sc.cos, q);
-}
-
 class CFilterSection {
 public:
     static constexpr int32_t kPassThrough = 0;
@@ -50,14 +38,8 @@ public:
     // Coefficients from sampleRate, type, frequency and q; a frequency above 0.499 of the rate
     // is lowered (the field keeps the lowered value). The state is left alone.
     void design();
-    // Per-sample low-pass retuning: stores newFrequency as given, designs with a working copy
-    // limited to 0.001 Hz .. 0.499 of the rate and the unshrunk q. Keeps state and offset.
-    void retuneLowPass(double newFrequency);
-    // One step.
-    double tick(double x);
-    // Four steps with the input held at x and one flip of the offset.
-    double tickHeld4(double x);
-    // tick and tickHeld4 of a section that is known not to be pass-through (the block kernel's).
+    // One step, and four steps with the input held at x and one flip of the offset, of a
+    // section that is not pass-through (the engine makes none that is).
     double step(double x);
     double stepHeld4(double x);
     void clearState();
@@ -80,16 +62,6 @@ inline double filterStep(double b0, double b1, double b2, double a1, double a2, 
                          double y1, double y2)
 {
     return b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-}
-
-__attribute__((always_inline)) inline double CFilterSection::tick(double x)
-{
-    return type == kPassThrough ? x : step(x);
-}
-
-__attribute__((always_inline)) inline double CFilterSection::tickHeld4(double x)
-{
-    return type == kPassThrough ? x : stepHeld4(x);
 }
 
 __attribute__((always_inline)) inline double CFilterSection::step(double x)

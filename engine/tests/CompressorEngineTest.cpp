@@ -445,7 +445,7 @@ TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
         e.process(l.data() + pos, r.data() + pos, l.data() + pos, r.data() + pos, n);
         double m = 0.0;
         for (int32_t i = 0; i < n; ++i)
-            m = reference.tick(1.0);
+            m = tick(reference, 1.0);
         ASSERT_EQ(e.getMeterGain(), m) << pos;
         ASSERT_EQ(e.meterGainFilter.y1, reference.y1) << pos;
         ASSERT_EQ(e.meterGainFilter.x2, reference.x2) << pos;

@@ -1,4 +1,5 @@
 #include "engine/CFilterSection.h"
+#include "engine/tests/FilterSectionSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@ TEST(FilterSection, PassThroughReturnsItsInputAndKeepsItsState)
     CFilterSection s(CFilterSection::kPassThrough, 1000.0, 0.7);
     const CFilterSection before = s;
     for (double x : {0.1, -3.5, 1e-300, 12345.678}) {
-        EXPECT_EQ(s.tick(x), x);
-        EXPECT_EQ(s.tickHeld4(x), x);
+        EXPECT_EQ(tick(s, x), x);
+        EXPECT_EQ(tickHeld4(s, x), x);
     }
     EXPECT_EQ(s.offset, before.offset);
     EXPECT_EQ(s.x1, before.x1);
@@ -32,7 +33,7 @@ TEST(FilterSection, SettlesOnAConstantInput)
         s.clearState();
         double y = 0.0;
         for (int i = 0; i < 200000; ++i)
-            y = s.tick(1.0);
+            y = tick(s, 1.0);
         EXPECT_NEAR(y, c.settled, c.tolerance) << "type " << c.type;
     }
 }
@@ -57,7 +58,7 @@ TEST(FilterSection, LowPassDesignSetsThePositiveOffsetAndTheFirstStepUsesItNegat
     s.design();
     EXPECT_EQ(s.offset, 1e-12);
     s.clearState();
-    s.tick(0.0);
+    tick(s, 0.0);
     EXPECT_EQ(s.offset, -1e-12);
     EXPECT_EQ(s.x1, -1e-12);
 }
@@ -67,10 +68,10 @@ TEST(FilterSection, HeldFourStepsEqualFourStepsUpToTheOffsetPattern)
     CFilterSection held(CFilterSection::kLowPass, 300.0, 0.1);
     held.clearState();
     CFilterSection four = held;
-    const double yHeld = held.tickHeld4(0.25);
+    const double yHeld = tickHeld4(held, 0.25);
     double yFour = 0.0;
     for (int i = 0; i < 4; ++i)
-        yFour = four.tick(0.25);
+        yFour = tick(four, 0.25);
     EXPECT_NEAR(yHeld, yFour, 1e-11);
     EXPECT_EQ(held.offset, -1e-12);  // one flip
     EXPECT_EQ(four.offset, 1e-12);  // four flips
@@ -82,15 +83,15 @@ TEST(FilterSection, HeldFourStepsEqualFourStepsUpToTheOffsetPattern)
 TEST(FilterSection, RetuneKeepsStateOffsetAndQAndLimitsTheWorkingCorner)
 {
     CFilterSection s(CFilterSection::kLowPass, 1.0, 0.1);
-    s.tick(0.5);
+    tick(s, 0.5);
     const CFilterSection before = s;
     struct Case {
         double requested, effective;
     };
     for (const Case& c : {Case{1e-6, 0.001}, Case{10.0, 10.0}, Case{1e6, 0.499 * 44100.0}}) {
-        s.retuneLowPass(c.requested);
+        retuneLowPass(s, c.requested);
         CFilterSection reference(CFilterSection::kLowPass, 1.0, 0.1);
-        reference.retuneLowPass(c.effective);
+        retuneLowPass(reference, c.effective);
         EXPECT_EQ(s.frequency, c.requested);
         EXPECT_EQ(s.b0, reference.b0);
         EXPECT_EQ(s.b2, reference.b0);

@@ -5,6 +5,7 @@
 
 #include "engine/CFilterSection.h"
 #include "engine/Lanes.h"
+#include "engine/tests/FilterSectionSteps.h"
 
 #include <cmath>
 #include <cstdint>
@@ -122,31 +123,31 @@ struct LiteralCompressor {
 
         const double d1 = u1 * driveSmoothed + dither1;
         const double d2 = u2 * driveSmoothed + dither2;
-        const double h1 = sideChainFilter1.tick(d1);
-        const double h2 = sideChainFilter2.tick(d2);
+        const double h1 = tick(sideChainFilter1, d1);
+        const double h2 = tick(sideChainFilter2, d2);
         const double p = (h1 * h1 + h2 * h2) * 0.7071;
-        double pf = fastPowerFilter.tick(p);
-        double ps = slowPowerFilter.tick(p);
+        double pf = tick(fastPowerFilter, p);
+        double ps = tick(slowPowerFilter, p);
         if (pf < 1e-6)
             pf = opaque(1e-6);
         if (ps < 1e-6)
             ps = opaque(1e-6);
         const double F = 0.2 * pf / ps;
         const double fc = (4 * F / (F + 1) + 0.1) * 0.7 / releaseScale;
-        optoFilter.retuneLowPass(fc);
+        retuneLowPass(optoFilter, fc);
         if (p > optoLevel) {
-            optoLevel = optoFilter.tickHeld4(p);
-            optoLevel = optoFilter.tickHeld4(p);
-            optoLevel = optoFilter.tick(p);
-            optoLevel = optoFilter.tick(p);
+            optoLevel = tickHeld4(optoFilter, p);
+            optoLevel = tickHeld4(optoFilter, p);
+            optoLevel = tick(optoFilter, p);
+            optoLevel = tick(optoFilter, p);
         } else {
-            optoLevel = optoFilter.tick(p);
+            optoLevel = tick(optoFilter, p);
         }
         if (optoLevel < 0.001)
             optoLevel = 0.001;
         const double x = std::sqrt(opaque(optoLevel));
         const double g = curve(curveIndex, x);
-        meterGain = meterGainFilter.tick(g);
+        meterGain = tick(meterGainFilter, g);
         double y1 = g * d1;
         double y2 = g * d2;
         if (processMode == 2) {
