@@ -99,8 +99,20 @@ app_pid=""
 
 if [ "$mode" = compare ]; then
   status=0
+  # The dialog's caret blinks in its name field while nothing is typed: that field's inside
+  # is left out of the comparison (the typed name field of "rename" shows its caret steadily
+  # for half a second after the last key).
+  masked() {
+    if [ "$1" = save-dialog ]; then
+      convert "$2" -fill black -draw "rectangle 100,186 318,207" "$3"
+    else
+      cp "$2" "$3"
+    fi
+  }
   for name in program-menu rename save-dialog; do
-    off=$(compare -metric AE "$out/$name.png" "$pictures/$name.png" null: 2>&1 | cut -d' ' -f1)
+    masked "$name" "$out/$name.png" "$work/new-$name.png"
+    masked "$name" "$pictures/$name.png" "$work/old-$name.png"
+    off=$(compare -metric AE "$work/new-$name.png" "$work/old-$name.png" null: 2>&1 | cut -d' ' -f1)
     if [ "$off" = 0 ]; then echo "same    $name"; else
       echo "DIFFERS $name: $off pixels (after a deliberate change: cmake --build build/win --target manual_wine_pictures)"
       status=1
