@@ -385,11 +385,14 @@ cycles)
   echo PASS
   ;;
 automation)
-  start_host --cycles 300 --idles 3 --automate-from-audio
+  # Under ThreadSanitizer (ten times slower) 100 openings keep the stage short on small machines.
+  cycles=300
+  [ -n "${TSAN_OPTIONS:-}" ] && cycles=100
+  start_host --cycles $cycles --idles 3 --automate-from-audio
   wait_for '^finished' 1 250
   wait "$app_pid" || fail "the host failed"
   app_pid=""
-  [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
+  [ "$(count_of '^closed ')" = $cycles ] || fail "not every opening closed"
   echo PASS
   ;;
 *)
