@@ -19,7 +19,7 @@ void FuzzFigures::add(const FuzzFigures& other)
     calls += other.calls;
     processCalls += other.processCalls;
     samplesProcessed += other.samplesProcessed;
-    nonFiniteAfterFinite += other.nonFiniteAfterFinite;
+    nonFiniteOutputs += other.nonFiniteOutputs;
     outOfBound += other.outOfBound;
     bufferOverruns += other.bufferOverruns;
     badAnswers += other.badAnswers;
@@ -46,8 +46,8 @@ struct FuzzPatchChunkInfo {
 };
 
 // Nominal sizes (in bytes, terminator included) of what an opcode may write into a host buffer.
-constexpr size_t kProgramNameBytes = kVstMaxProgNameLen + 1;
-constexpr size_t kParamTextBytes = kVstMaxParamStrLen + 1;
+constexpr size_t kProgramNameBytes = kVstMaxProgNameLen;
+constexpr size_t kParamTextBytes = kVstMaxParamStrLen;
 constexpr size_t kParamNameBytes = kVstExtMaxParamStrLen + 1;
 constexpr size_t kEffectNameBytes = kVstMaxEffectNameLen;
 constexpr size_t kVendorBytes = kVstMaxVendorStrLen;
@@ -780,6 +780,13 @@ template <typename Sample> void CSession::process(Instance& instance)
         }
     }
 
+    // What each output buffer held before the call: the host's own samples (an input, in place)
+    // that the plug-in leaves untouched, as it does an output it does not use, are not its output.
+    std::vector<std::vector<Sample>> before((size_t)numOutputs);
+    for (int c = 0; c < numOutputs; ++c)
+        if (outputs[(size_t)c])
+            before[(size_t)c].assign(outputs[(size_t)c], outputs[(size_t)c] + length);
+
     bool inputFinite = true;
     double peak = 0.0;
     for (int c = 0; c < numInputs; ++c) {
@@ -812,24 +819,24 @@ template <typename Sample> void CSession::process(Instance& instance)
     }
     checkRecord(instance);
 
-    // The engine may need one block to recover from non-finite input; from the second
-    // finite block on the output must be finite and bounded.
-    if (inputFinite && instance.previousInputFinite) {
-        const double bound = kOutputBoundFactor * std::max({1.0, peak, instance.previousPeak});
-        for (int c = 0; c < numOutputs; ++c) {
-            const Sample* out = outputs[(size_t)c];
-            if (!out)
-                continue;
-            for (size_t i = 0; i < length; ++i) {
-                double y = (double)out[i];
-                if (!std::isfinite(y)) {
-                    fault(figures.nonFiniteAfterFinite, "output %d sample %d is %g after finite input", c, (int)i, y);
-                    break;
-                }
-                if (std::fabs(y) > bound) {
-                    fault(figures.outOfBound, "output %d sample %d is %g, above %g", c, (int)i, y, bound);
-                    break;
-                }
+    // Every output sample the plug-in writes is finite, whatever came in. The engine may need one block to
+    // recover from non-finite input; from the second finite block on the output is bounded.
+    const bool bounded = inputFinite && instance.previousInputFinite;
+    const double bound = kOutputBoundFactor * std::max({1.0, peak, instance.previousPeak});
+    for (int c = 0; c < numOutputs; ++c) {
+        const Sample* out = outputs[(size_t)c];
+        if (!out)
+            continue;
+        for (size_t i = 0; i < length; ++i) {
+            double y = (double)out[i];
+            if (!std::isfinite(y) && std::memcmp(&out[i], &before[(size_t)c][i], sizeof(Sample)) != 0) {
+                fault(figures.nonFiniteOutputs, "output %d sample %d is %g (input %s)", c, (int)i, y,
+                      inputFinite ? "finite" : "not finite");
+                break;
+            }
+            if (bounded && std::fabs(y) > bound) {
+                fault(figures.outOfBound, "output %d sample %d is %g, above %g", c, (int)i, y, bound);
+                break;
             }
         }
     }

@@ -16,14 +16,14 @@ struct FuzzFigures {
     uint64_t calls = 0;  // dispatcher, parameter and process calls made
     uint64_t processCalls = 0;
     uint64_t samplesProcessed = 0;
-    uint64_t nonFiniteAfterFinite = 0;  // output not finite although the input has been finite for two blocks
+    uint64_t nonFiniteOutputs = 0;  // an output sample that is NaN or infinite, whatever the input
     uint64_t outOfBound = 0;  // output above the sane bound
     uint64_t bufferOverruns = 0;  // a host buffer written beyond its nominal size
     uint64_t badAnswers = 0;  // answers or host calls outside what the interface allows
     uint64_t failedSequences = 0;
 
     void add(const FuzzFigures& other);
-    uint64_t faults() const { return nonFiniteAfterFinite + outOfBound + bufferOverruns + badAnswers; }
+    uint64_t faults() const { return nonFiniteOutputs + outOfBound + bufferOverruns + badAnswers; }
 };
 
 struct SequenceOutcome {

@@ -81,7 +81,7 @@ TEST(HostCallFuzzer, ReportsEveryKindOfFaultOfAFlawedPlugIn)
         fuzzer.runSequence(seed, figures);
     EXPECT_GT(figures.bufferOverruns, 0u);
     EXPECT_GT(figures.badAnswers, 0u);
-    EXPECT_GT(figures.nonFiniteAfterFinite, 0u);
+    EXPECT_GT(figures.nonFiniteOutputs, 0u);
     EXPECT_GT(figures.outOfBound, 0u);
     EXPECT_GT(figures.failedSequences, 0u);
 }

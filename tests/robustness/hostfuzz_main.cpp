@@ -153,7 +153,7 @@ int main(int argc, char** argv)
            total.samplesProcessed);
     printf("  crashes                                 %" PRIu64 "\n", crashes);
     printf("  sanitizer reports                       %" PRIu64 "\n", sanitizerReports);
-    printf("  non-finite outputs after finite input   %" PRIu64 "\n", total.nonFiniteAfterFinite);
+    printf("  non-finite outputs                      %" PRIu64 "\n", total.nonFiniteOutputs);
     printf("  outputs above the sane bound            %" PRIu64 "\n", total.outOfBound);
     printf("  host buffer overruns                    %" PRIu64 "\n", total.bufferOverruns);
     printf("  answers outside the interface           %" PRIu64 "\n", total.badAnswers);
