@@ -100,6 +100,9 @@ MossKeelLv2::MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2
         return;
     record = effect->getAeffect();
     record->user = this;
+    // The editor lives in the UI's own instance; this one's is never opened. Detached, program
+    // names applied on the audio thread (the UI's bank messages) reach no editor mailbox and its lock.
+    effect->setPresetSystemView(nullptr);
     dispatch(effOpen);
     dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
     dispatch(effSetBlockSize, 0, 4096);
