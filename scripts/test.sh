@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the source format check, the native suite, the Windows DLL's suite under Wine, the aarch64
-# engine tests under qemu-user, the packages (made, unpacked, installed and uninstalled; tests/packages/), then the native suite again under AddressSanitizer +
-# LeakSanitizer + UndefinedBehaviorSanitizer (build/asan)
-# and the threading tests under ThreadSanitizer (build/tsan).
+# Runs every test: the source format check, the native suite, the Windows DLL's suite under Wine,
+# the aarch64 engine tests under qemu-user, the packages (made, unpacked, installed and uninstalled;
+# tests/packages/), then the native suite again under AddressSanitizer + LeakSanitizer +
+# UndefinedBehaviorSanitizer (build/asan) and the threading tests under ThreadSanitizer (build/tsan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/check-format.sh
