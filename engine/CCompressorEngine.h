@@ -37,9 +37,13 @@ public:
     static constexpr int32_t kClear = 1;
     static constexpr int32_t kValve = 2;
 
+    // Which build of the block kernel runs: the fastest this processor can run, or the baseline
+    // build that runs everywhere (both compute the same samples).
+    enum class KernelBuild { fastest, baseline };
+
     // Seeds the noise, creates the six sections at 44100 Hz and puts the meter at rest. The
     // owner sets the engine values and then calls suspend.
-    CCompressorEngine();
+    explicit CCompressorEngine(KernelBuild build = KernelBuild::fastest);
 
     // Glides jump to their targets, sections are redesigned and cleared, the envelope and the
     // meter return to rest.
@@ -94,14 +98,15 @@ public:
     static constexpr int32_t kChunkFrames = 128;
 
 private:
+    // The block kernel built for AVX2 (x86-64 processors that have it); else the baseline build.
+    const bool wideKernel;
+
     template <typename Sample>
     void processAny(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     template <typename Sample>
     void processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     template <typename Sample>
     void processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
-    template <typename Sample, int32_t Curve, bool Valve>
-    void processCurve(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     // Sets the meter smoother's state to its rest at gain 1 (the audio is not affected).
     void primeMeterAtRest();
     // True when every value the model carries from block to block is finite.
@@ -110,6 +115,7 @@ private:
 public:
     // Per-chunk working values of the kernel's passes.
     struct Chunk {
+        uint32_t noise[2 * kChunkFrames];  // two draws per frame
         double drive[kChunkFrames];
         double outputGain[kChunkFrames];
         double driven1[kChunkFrames];
@@ -126,6 +132,6 @@ public:
         double gain[kChunkFrames];
     };
 
-private:
+    // Working memory of the block kernel (audio thread).
     Chunk chunk;
 };

@@ -13,6 +13,8 @@ struct LowPassCoefficients {
     double a1, a2, b0, b1;  // b2 equals b0
 };
 
+inline namespace MK_LANES_BUILD {
+
 // Low-pass coefficients from sine and cosine of the corner's angle, with q as given.
 inline LowPassCoefficients lowPassFromAngle(double sinW, double cosW, double q)
 {
@@ -25,6 +27,8 @@ inline LowPassCoefficients lowPassFromAngle(double sinW, double cosW, double q)
     c.b0 = (1.0 - cosW) * 0.5 * r;
     return c;
 }
+
+}  // namespace MK_LANES_BUILD
 
 class CFilterSection {
 public:
@@ -56,13 +60,17 @@ public:
     double y1 = 0.0, y2 = 0.0;  // previous outputs with offset
 };
 
+inline namespace MK_LANES_BUILD {
+
 // The recursion of one step, in the order the coefficients are written; shared by every
 // step so that all paths round alike.
-inline double filterStep(double b0, double b1, double b2, double a1, double a2, double xs, double x1, double x2,
-                         double y1, double y2)
+__attribute__((always_inline)) inline double filterStep(double b0, double b1, double b2, double a1, double a2,
+                                                        double xs, double x1, double x2, double y1, double y2)
 {
     return b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 }
+
+}  // namespace MK_LANES_BUILD
 
 __attribute__((always_inline)) inline double CFilterSection::step(double x)
 {

@@ -5,6 +5,8 @@
 #include "engine/CFilterSection.h"
 #include "engine/Lanes.h"
 
+inline namespace MK_LANES_BUILD {
+
 class CFilterSectionPair {
 public:
     CFilterSectionPair(const CFilterSection& s0, const CFilterSection& s1)
@@ -49,3 +51,5 @@ private:
     Pair offset;
     Pair x1, x2, y0, y1, y2;
 };
+
+}  // namespace MK_LANES_BUILD

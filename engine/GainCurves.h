@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+inline namespace MK_LANES_BUILD {
+
 constexpr int32_t kNumCurves = 7;
 
 // Ceiling L of the valve shaper per curve: the positive half approaches L * pi/2, the
@@ -80,3 +82,5 @@ inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
         return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(Pair(-0.64 * y * inverseCeiling));
     return makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
 }
+
+}  // namespace MK_LANES_BUILD

@@ -8,12 +8,28 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+// The code of the engine's headers is compiled into both builds of the block kernel (see
+// BlockKernel.cpp); this inline namespace gives each build's copies their own names, so that the
+// linker never puts one build's code where the other's was meant.
+#if defined(__AVX2__)
+#define MK_LANES_BUILD wideLanes
+#else
+#define MK_LANES_BUILD baselineLanes
+#endif
+
+inline namespace MK_LANES_BUILD {
 
 using Pair = double __attribute__((vector_size(16)));
 using PairMask = decltype(Pair{} < Pair{});
 using PairBits = int64_t __attribute__((vector_size(16)));
 
-template <typename V> inline V splat(double x) { return V{} + x; }
+template <typename V> inline V splat(double x);
+template <> inline double splat<double>(double x) { return x; }
+template <> inline Pair splat<Pair>(double x) { return Pair{x, x}; }
 
 inline Pair makePair(double lane0, double lane1) { return Pair{lane0, lane1}; }
 
@@ -55,6 +71,19 @@ inline double fromBits(int64_t b)
     return v;
 }
 
+using PairWords = uint32_t __attribute__((vector_size(16)));
+
+// Two 32-bit words (at p) as two doubles, exactly: each word in the low bits of 2^52.
+inline Pair wordsAsPair(const uint32_t* p)
+{
+    double packed;  // both words in one lane: a single 8-byte load
+    std::memcpy(&packed, p, sizeof packed);
+    const PairWords words = reinterpret_cast<PairWords>(Pair{packed, 0.0});
+    constexpr uint32_t kHigh = 0x43300000u;  // the upper half of 2^52
+    const PairWords bits = __builtin_shuffle(words, PairWords{kHigh, kHigh, kHigh, kHigh}, PairWords{0, 4, 1, 5});
+    return reinterpret_cast<Pair>(bits) - 4503599627370496.0;
+}
+
 #if defined(__x86_64__) && defined(__SSE2__)
 inline Pair sqrtLanes(Pair v) { return __builtin_ia32_sqrtpd(v); }
 // Bit 0 for lane 0, bit 1 for lane 1.
@@ -65,6 +94,8 @@ inline double opaque(double value)
     asm("" : "+x"(value));
     return value;
 }
+// a > b ? a : b in each lane (b where either is NaN), as the maximum instruction takes it.
+inline Pair greaterOf(Pair a, Pair b) { return __builtin_ia32_maxpd(a, b); }
 #else
 inline Pair sqrtLanes(Pair v) { return Pair{std::sqrt(v[0]), std::sqrt(v[1])}; }
 inline int32_t laneMask(PairMask m) { return static_cast<int32_t>((m[0] & 1) | ((m[1] & 1) << 1)); }
@@ -73,5 +104,31 @@ inline double opaque(double value)
     asm("" : "+m"(value));
     return value;
 }
+inline Pair greaterOf(Pair a, Pair b) { return a > b ? a : b; }
 #endif
 inline double sqrtLanes(double v) { return std::sqrt(v); }
+
+}  // namespace MK_LANES_BUILD
+
+// True when the processor has AVX2 and the system saves its registers (x86-64 only).
+inline bool processorRunsAvx2()
+{
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const bool osSavesState = (c >> 27) & 1, avx = (c >> 28) & 1;
+    if (!osSavesState || !avx)
+        return false;
+    unsigned low = 0, high = 0;
+    asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    if ((low & 6u) != 6u)  // the system saves the XMM and YMM registers
+        return false;
+    if (__get_cpuid_max(0, nullptr) < 7)
+        return false;
+    __cpuid_count(7, 0, a, b, c, d);
+    return (b >> 5) & 1;
+#else
+    return false;
+#endif
+}

@@ -17,6 +17,7 @@
 #include <limits>
 
 namespace maths {
+inline namespace MK_LANES_BUILD {
 
 // --- double-double arithmetic (exact sums and products of doubles) -----------------------
 
@@ -514,4 +515,5 @@ inline double pow(double x, double y)
     return negativeResult ? -r : r;
 }
 
+}  // namespace MK_LANES_BUILD
 }  // namespace maths

@@ -1,3 +1,4 @@
+#include "engine/BlockKernel.h"
 #include "engine/CCompressorEngine.h"
 #include "engine/GainCurves.h"
 #include "engine/tests/LiteralCompressor.h"
@@ -299,6 +300,32 @@ TEST(CompressorEngine, OutputDoesNotDependOnHowTheBlocksAreSplit)
         const StereoSignal pieces = render<double>(freshEngine(kSettings[2]), music, split);
         EXPECT_EQ(pieces.left, whole.left);
         EXPECT_EQ(pieces.right, whole.right);
+    }
+}
+
+// The kernel build for wide processors (on x86-64 with AVX2) and the baseline build give the same
+// bits for every setting, both precisions and mixed blocks (on other processors both are the
+// baseline build).
+TEST(CompressorEngine, EveryKernelBuildComputesTheSameSamples)
+{
+    std::printf("wide kernel build on this processor: %s\n", blockKernel::wideAvailable() ? "yes" : "no");
+    const StereoSignal music = musicLikeSignal(44100 * 2);
+    for (const Settings& s : kSettings) {
+        for (const bool doubles : {true, false}) {
+            StereoSignal out[2];
+            for (const auto build :
+                 {CCompressorEngine::KernelBuild::fastest, CCompressorEngine::KernelBuild::baseline}) {
+                CCompressorEngine e(build);
+                apply(e, s);
+                e.suspend();
+                e.resume(48000.0);
+                out[build == CCompressorEngine::KernelBuild::baseline] =
+                    doubles ? render<double>(e, music, {512, 63, 1, 4096})
+                            : render<float>(e, music, {512, 63, 1, 4096});
+            }
+            EXPECT_EQ(out[0].left, out[1].left) << "curve " << s.curve << " mode " << s.mode;
+            EXPECT_EQ(out[0].right, out[1].right) << "curve " << s.curve << " mode " << s.mode;
+        }
     }
 }
 

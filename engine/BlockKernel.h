@@ -1,0 +1,37 @@
+// Entry points of the block kernel's builds: the baseline build for every processor and, on x86-64,
+// the wide build for processors with AVX2. Both compute the same samples; the engine chooses once.
+#pragma once
+
+#include "engine/CCompressorEngine.h"
+
+#include <cstdint>
+
+#if defined(__x86_64__)
+#define MK_WIDE_KERNEL 1
+#else
+#define MK_WIDE_KERNEL 0
+#endif
+
+namespace blockKernel {
+
+// One block through gain curve `curve` (0..6), with the valve shaper or without.
+#define MK_BLOCK_KERNEL_ENTRIES                                                                                        \
+    void process(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames,   \
+                 int32_t curve, bool valve);                                                                           \
+    void process(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2,               \
+                 int32_t frames, int32_t curve, bool valve);
+
+namespace baseline {
+MK_BLOCK_KERNEL_ENTRIES
+}  // namespace baseline
+#if MK_WIDE_KERNEL
+namespace wide {
+MK_BLOCK_KERNEL_ENTRIES
+}  // namespace wide
+#endif
+#undef MK_BLOCK_KERNEL_ENTRIES
+
+// True when the wide build may run here (the processor has AVX2 and the system saves its registers).
+bool wideAvailable();
+
+}  // namespace blockKernel
