@@ -16,6 +16,27 @@ namespace {
 
 constexpr int32_t kChunkFrames = CCompressorEngine::kChunkFrames;
 
+// The stages without recursion take as many frames at a time as one register holds: four in
+// the wide build, two in the baseline build.
+#if defined(__AVX2__)
+using Lanes = Quad;
+#else
+using Lanes = Pair;
+#endif
+constexpr int32_t kWidth = sizeof(Lanes) / sizeof(double);
+static_assert(kChunkFrames % kWidth == 0, "whole registers per chunk");
+
+// step(V{}, i) for frames i of 0..n-1: whole registers of Lanes, then the last frames one by one
+// (the same values lane by lane).
+template <typename Step> __attribute__((always_inline)) inline void acrossFrames(int32_t n, Step step)
+{
+    int32_t i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+        step(Lanes{}, i);
+    for (; i < n; ++i)
+        step(double{}, i);
+}
+
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
 // Glide coefficient of drive and make-up gain: time constant 1000 samples.
@@ -118,45 +139,34 @@ struct BlockState {
     const double optoRate, optoQ;
 };
 
-// Glides of make-up gain and drive, and the dither noise's two draws per frame (integer work
-// beside the glides' chain of dependent steps).
-__attribute__((noinline)) void glideNoiseStage(BlockState& s, CCompressorEngine::Chunk& c, int32_t n)
+// Glides, dither noise, drive, side chain, linked power and its two averages: four chains of
+// dependent steps (the noise on the integer units) that run side by side.
+template <typename Sample>
+__attribute__((noinline)) void detectorStage(BlockState& s, CCompressorEngine::Chunk& c, const Sample* u1,
+                                             const Sample* u2, int32_t n)
 {
+    const Pair powerFloor = splat<Pair>(kPowerFloor);
     Pair glides = s.glides, glideOffsets = s.glideOffsets;
     const Pair goals = s.glideGoals;
     uint32_t n1 = s.n1, n2 = s.n2, n3 = s.n3;
+    CFilterSectionPair sideChain = s.sideChain, powerAverages = s.powerAverages;
     for (int32_t i = 0; i < n; ++i) {
         glideOffsets = -glideOffsets;
         glides = (goals - glides) * kGlide + glideOffsets + glides;
+        const double drive = glides[1];
         c.outputGain[i] = glides[0];
-        c.drive[i] = glides[1];
+        c.drive[i] = drive;
         n1 = advanceNoise1(n1);
         n2 = advanceNoise2(n2);
         n3 = advanceNoise3(n3);
-        c.noise[2 * i] = n1 ^ n2 ^ n3;
+        const uint32_t r1 = n1 ^ n2 ^ n3;
         n1 = advanceNoise1(n1);
         n2 = advanceNoise2(n2);
         n3 = advanceNoise3(n3);
-        c.noise[2 * i + 1] = n1 ^ n2 ^ n3;
-    }
-    s.glides = glides;
-    s.glideOffsets = glideOffsets;
-    s.n1 = n1;
-    s.n2 = n2;
-    s.n3 = n3;
-}
-
-// Drive and dither, the side chain, the linked power and its two averages.
-template <typename Sample>
-__attribute__((noinline)) void sideChainStage(BlockState& s, CCompressorEngine::Chunk& c, const Sample* u1,
-                                              const Sample* u2, int32_t n)
-{
-    const Pair powerFloor = splat<Pair>(kPowerFloor);
-    CFilterSectionPair sideChain = s.sideChain, powerAverages = s.powerAverages;
-    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t r2 = n1 ^ n2 ^ n3;
         // (r * 2.3283064365e-10 * 2 - 1) * 1e-10 per draw; doubling is exact, so one product does both
-        const Pair dither = (wordsAsPair(c.noise + 2 * i) * (2.3283064365e-10 * 2.0) - 1.0) * 1e-10;
-        const Pair driven = makePair(static_cast<double>(u1[i]), static_cast<double>(u2[i])) * c.drive[i] + dither;
+        const Pair dither = (wordsAsPair(r1, r2) * (2.3283064365e-10 * 2.0) - 1.0) * 1e-10;
+        const Pair driven = makePair(static_cast<double>(u1[i]), static_cast<double>(u2[i])) * drive + dither;
         c.driven1[i] = driven[0];
         c.driven2[i] = driven[1];
         const Pair h = sideChain.tick(driven);
@@ -167,6 +177,11 @@ __attribute__((noinline)) void sideChainStage(BlockState& s, CCompressorEngine::
         c.fastPower[i] = floored[0];
         c.slowPower[i] = floored[1];
     }
+    s.glides = glides;
+    s.glideOffsets = glideOffsets;
+    s.n1 = n1;
+    s.n2 = n2;
+    s.n3 = n3;
     s.sideChain = sideChain;
     s.powerAverages = powerAverages;
 }
@@ -175,21 +190,13 @@ __attribute__((noinline)) void sideChainStage(BlockState& s, CCompressorEngine::
 __attribute__((noinline)) void cutoffStage(CCompressorEngine::Chunk& c, int32_t n, double sampleRate,
                                            double releaseScale)
 {
-    const int32_t pairs = n & ~1;
-    for (int32_t i = 0; i < pairs; i += 2)
-        cutoffLanes<Pair>(c, i, sampleRate, releaseScale);
-    if (pairs < n)
-        cutoffLanes<double>(c, pairs, sampleRate, releaseScale);
+    acrossFrames(n, [&](auto lanes, int32_t i) { cutoffLanes<decltype(lanes)>(c, i, sampleRate, releaseScale); });
 }
 
 // Sine and cosine of the corner angles.
 __attribute__((noinline)) void retuneStage(CCompressorEngine::Chunk& c, int32_t n)
 {
-    const int32_t pairs = n & ~1;
-    for (int32_t i = 0; i < pairs; i += 2)
-        sinCosLanes<Pair>(c, i);
-    if (pairs < n)
-        sinCosLanes<double>(c, pairs);
+    acrossFrames(n, [&](auto lanes, int32_t i) { sinCosLanes<decltype(lanes)>(c, i); });
 }
 
 // The opto cell retuned and the envelope: ten steps per sample in attack, one in release. The
@@ -224,14 +231,13 @@ __attribute__((noinline)) void envelopeStage(BlockState& s, CCompressorEngine::C
     s.opto = opto;
 }
 
-// Gain from the curve, two frames at a time.
+// Gain from the curve.
 template <int32_t Curve> __attribute__((noinline)) void gainStage(CCompressorEngine::Chunk& c, int32_t n)
 {
-    const int32_t pairs = n & ~1;
-    for (int32_t i = 0; i < pairs; i += 2)
-        storeLanes(c.gain + i, gainCurveLanes(Curve, sqrtLanes(loadLanes<Pair>(c.level + i))));
-    if (pairs < n)
-        c.gain[pairs] = gainCurve(Curve, std::sqrt(c.level[pairs]));
+    acrossFrames(n, [&](auto lanes, int32_t i) {
+        using V = decltype(lanes);
+        storeLanes(c.gain + i, gainCurveLanes(Curve, sqrtLanes(loadLanes<V>(c.level + i))));
+    });
 }
 
 // The meter's smoothing of the gain; returns its last value.
@@ -271,38 +277,43 @@ __attribute__((noinline)) double valveStage(CCompressorEngine::Chunk& c, int32_t
     return m;
 }
 
+// The lanes as the host's samples (each rounded to the sample type on its own).
+template <typename V> struct FloatLanes;
+template <> struct FloatLanes<Pair> {
+    using Type = float __attribute__((vector_size(8)));
+};
+#if MK_QUAD_LANES
+template <> struct FloatLanes<Quad> {
+    using Type = float __attribute__((vector_size(16)));
+};
+#endif
+inline void storeSamples(double* w, double v) { *w = v; }
+inline void storeSamples(float* w, double v) { *w = static_cast<float>(v); }
+template <typename V> __attribute__((always_inline)) inline void storeSamples(double* w, V v) { storeLanes(w, v); }
+template <typename V> __attribute__((always_inline)) inline void storeSamples(float* w, V v)
+{
+    const typename FloatLanes<V>::Type converted = __builtin_convertvector(v, typename FloatLanes<V>::Type);
+    std::memcpy(w, &converted, sizeof converted);
+}
+
 // Gain (unless the valve applied it already), inverse drive, make-up gain, the host's samples.
 template <typename Sample, bool Shaped>
 __attribute__((noinline)) void outputStage(const CCompressorEngine::Chunk& c, Sample* w1, Sample* w2, int32_t n)
 {
-    const int32_t pairs = n & ~1;
-    for (int32_t i = 0; i < pairs; i += 2) {
-        Pair y1 = loadLanes<Pair>(c.driven1 + i);
-        Pair y2 = loadLanes<Pair>(c.driven2 + i);
+    acrossFrames(n, [&](auto lanes, int32_t i) {
+        using V = decltype(lanes);
+        V y1 = loadLanes<V>(c.driven1 + i);
+        V y2 = loadLanes<V>(c.driven2 + i);
         if (!Shaped) {
-            const Pair g = loadLanes<Pair>(c.gain + i);
+            const V g = loadLanes<V>(c.gain + i);
             y1 = g * y1;
             y2 = g * y2;
         }
-        const Pair scale = loadLanes<Pair>(c.inverseDrive + i);
-        const Pair gain = loadLanes<Pair>(c.outputGain + i);
-        const Pair v1 = y1 * scale * gain;
-        const Pair v2 = y2 * scale * gain;
-        w1[i] = static_cast<Sample>(v1[0]);
-        w1[i + 1] = static_cast<Sample>(v1[1]);
-        w2[i] = static_cast<Sample>(v2[0]);
-        w2[i + 1] = static_cast<Sample>(v2[1]);
-    }
-    if (pairs < n) {
-        double y1 = c.driven1[pairs];
-        double y2 = c.driven2[pairs];
-        if (!Shaped) {
-            y1 = c.gain[pairs] * y1;
-            y2 = c.gain[pairs] * y2;
-        }
-        w1[pairs] = static_cast<Sample>(y1 * c.inverseDrive[pairs] * c.outputGain[pairs]);
-        w2[pairs] = static_cast<Sample>(y2 * c.inverseDrive[pairs] * c.outputGain[pairs]);
-    }
+        const V scale = loadLanes<V>(c.inverseDrive + i);
+        const V gain = loadLanes<V>(c.outputGain + i);
+        storeSamples(w1 + i, V(y1 * scale * gain));
+        storeSamples(w2 + i, V(y2 * scale * gain));
+    });
 }
 
 template <typename Sample, int32_t Curve, bool Valve>
@@ -332,14 +343,12 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
 
     // Each stage does one part of the per-sample step for every frame of a chunk, with the same
     // operations in the same order as the step itself, so the result is the same; the stages
-    // without recursion run on two frames at a time. Kept in passes, the chains of dependent
-    // steps (glides, side chain, averages, envelope) each run with nothing to wait for; the
-    // meter's chain is the exception, run beside the valve's long but independent work.
+    // without recursion run on a register of frames at a time. The meter's chain of dependent steps
+    // runs beside the valve's long but independent work.
     for (int32_t start = 0; start < frames; start += kChunkFrames) {
         const int32_t n = frames - start < kChunkFrames ? frames - start : kChunkFrames;
         // detector: drive, side chain, power averages, release cutoff, the opto cell's envelope
-        glideNoiseStage(state, c, n);
-        sideChainStage(state, c, in1 + start, in2 + start, n);
+        detectorStage(state, c, in1 + start, in2 + start, n);
         cutoffStage(c, n, state.optoRate, state.release);
         retuneStage(c, n);
         envelopeStage(state, c, n);

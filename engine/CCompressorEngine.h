@@ -115,7 +115,6 @@ private:
 public:
     // Per-chunk working values of the kernel's passes.
     struct Chunk {
-        uint32_t noise[2 * kChunkFrames];  // two draws per frame
         double drive[kChunkFrames];
         double outputGain[kChunkFrames];
         double driven1[kChunkFrames];

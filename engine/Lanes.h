@@ -26,10 +26,22 @@ inline namespace MK_LANES_BUILD {
 using Pair = double __attribute__((vector_size(16)));
 using PairMask = decltype(Pair{} < Pair{});
 using PairBits = int64_t __attribute__((vector_size(16)));
+#if defined(__AVX__)
+// Four doubles in one register (only the wide kernel build has 256-bit registers).
+#define MK_QUAD_LANES 1
+using Quad = double __attribute__((vector_size(32)));
+using QuadMask = decltype(Quad{} < Quad{});
+using QuadBits = int64_t __attribute__((vector_size(32)));
+#else
+#define MK_QUAD_LANES 0
+#endif
 
 template <typename V> inline V splat(double x);
 template <> inline double splat<double>(double x) { return x; }
 template <> inline Pair splat<Pair>(double x) { return Pair{x, x}; }
+#if MK_QUAD_LANES
+template <> inline Quad splat<Quad>(double x) { return Quad{x, x, x, x}; }
+#endif
 
 inline Pair makePair(double lane0, double lane1) { return Pair{lane0, lane1}; }
 
@@ -73,12 +85,13 @@ inline double fromBits(int64_t b)
 
 using PairWords = uint32_t __attribute__((vector_size(16)));
 
-// Two 32-bit words (at p) as two doubles, exactly: each word in the low bits of 2^52.
-inline Pair wordsAsPair(const uint32_t* p)
+// Two 32-bit words as two doubles, exactly: each word in the low bits of 2^52.
+inline Pair wordsAsPair(uint32_t word0, uint32_t word1)
 {
-    double packed;  // both words in one lane: a single 8-byte load
-    std::memcpy(&packed, p, sizeof packed);
-    const PairWords words = reinterpret_cast<PairWords>(Pair{packed, 0.0});
+    const uint64_t packed = word0 | static_cast<uint64_t>(word1) << 32;
+    double both;  // both words in one lane, moved over in one piece
+    std::memcpy(&both, &packed, sizeof both);
+    const PairWords words = reinterpret_cast<PairWords>(Pair{both, 0.0});
     constexpr uint32_t kHigh = 0x43300000u;  // the upper half of 2^52
     const PairWords bits = __builtin_shuffle(words, PairWords{kHigh, kHigh, kHigh, kHigh}, PairWords{0, 4, 1, 5});
     return reinterpret_cast<Pair>(bits) - 4503599627370496.0;
@@ -105,6 +118,19 @@ inline double opaque(double value)
     return value;
 }
 inline Pair greaterOf(Pair a, Pair b) { return a > b ? a : b; }
+#endif
+#if MK_QUAD_LANES
+inline Quad onlyWhere(QuadMask condition, Quad v)
+{
+    return reinterpret_cast<Quad>(condition & reinterpret_cast<QuadMask>(v));
+}
+inline QuadBits bitsOf(Quad v) { return reinterpret_cast<QuadBits>(v); }
+inline Quad fromBits(QuadBits b) { return reinterpret_cast<Quad>(b); }
+inline int32_t laneMask(QuadMask m) { return __builtin_ia32_movmskpd256(reinterpret_cast<Quad>(m)); }
+inline bool anyLane(QuadMask condition) { return laneMask(condition) != 0; }
+inline bool allLanes(QuadMask condition) { return laneMask(condition) == 15; }
+inline Quad sqrtLanes(Quad v) { return __builtin_ia32_sqrtpd256(v); }
+inline Quad greaterOf(Quad a, Quad b) { return __builtin_ia32_maxpd256(a, b); }
 #endif
 inline double sqrtLanes(double v) { return std::sqrt(v); }
 

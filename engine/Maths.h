@@ -71,6 +71,9 @@ inline double scaled(double y, int32_t k)
 
 template <typename V> inline V select(bool c, V a, V b) { return c ? a : b; }
 inline Pair select(PairMask c, Pair a, Pair b) { return c ? a : b; }
+#if MK_QUAD_LANES
+inline Quad select(QuadMask c, Quad a, Quad b) { return c ? a : b; }
+#endif
 
 // --- exp ------------------------------------------------------------------------------------
 
@@ -102,6 +105,13 @@ inline Pair powerOfTwoLanes(Pair k)
     const PairBits shifted = bitsOf(Pair(k + kRoundShift));
     return fromBits((shifted + 1023) << 52);
 }
+#if MK_QUAD_LANES
+inline Quad powerOfTwoLanes(Quad k)
+{
+    const QuadBits shifted = bitsOf(Quad(k + kRoundShift));
+    return fromBits((shifted + 1023) << 52);
+}
+#endif
 
 inline double exp(double x)
 {

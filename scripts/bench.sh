@@ -68,7 +68,7 @@ for block in 512 64; do
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
     /\[.*mossKeel/ && /Stage/ {
       n = $1; gsub(",", "", n)
-      if ($0 ~ /glideNoiseStage|sideChainStage|cutoffStage|retuneStage|envelopeStage/) detector += n
+      if ($0 ~ /detectorStage|cutoffStage|retuneStage|envelopeStage/) detector += n
       else if ($0 ~ /gainStage|meterStage/) gain += n
       else if ($0 ~ /valveStage/) valve += n
       else if ($0 ~ /outputStage/) output += n
