@@ -57,7 +57,8 @@ for block in 512 64; do
   done
 done
 
-# Where Valve's instructions go: the kernel's stages (inclusive counts per frame).
+# Where Valve's instructions go: the kernel's stages (inclusive counts per frame). In Valve mode the
+# meter's smoothing (part of the gain computer) runs inside the valve's pass, so it is counted there.
 echo "callgrind: mossKeel Valve per stage of the kernel (instructions/frame)"
 for block in 512 64; do
   out=$(mktemp)
@@ -75,7 +76,7 @@ for block in 512 64; do
     }
     END {
       rest = total - detector - gain - valve - output
-      printf "  block %-4s detector %6.1f  gain computer %6.1f  valve %6.1f  output %6.1f  rest %6.1f\n", \
+      printf "  block %-4s detector %6.1f  gain curve %6.1f  valve and meter %6.1f  output %6.1f  rest %6.1f\n", \
         b, detector / f, gain / f, valve / f, output / f, rest / f
     }'
   rm -f "$out"

@@ -372,6 +372,13 @@ std::vector<CBuild> everyBuild()
              return wineHost(joined({"render", kWinPlugin}, a));
          },
          winBuildPresent()},
+        // The baseline kernel build, on an emulated processor without AVX (where an AVX instruction
+        // would stop the program).
+        {"x86-64 .so on a processor without AVX (qemu, Nehalem)",
+         [](const std::vector<std::string>& a) {
+             return run(joined({"qemu-x86_64", "-cpu", "Nehalem", MK_HOST_PATH, "render", MK_PLUGIN_PATH}, a));
+         },
+         fs::exists("/usr/bin/qemu-x86_64")},
         {"aarch64 .so under qemu",
          [](const std::vector<std::string>& a) {
              return run(joined({"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu", kArmHost, "render", kArmPlugin}, a));
