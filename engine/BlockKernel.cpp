@@ -260,12 +260,13 @@ __attribute__((noinline)) double valveStage(CCompressorEngine::Chunk& c, int32_t
     CFilterSection meter = meterFilter;
     double m = 1.0;
     const int32_t pairs = n & ~1;
+    const ValveLanes v(ceiling, inverseCeiling);
     for (int32_t i = 0; i < pairs; i += 2) {
         meter.step(c.gain[i]);
         m = meter.step(c.gain[i + 1]);
         const Pair g = loadLanes<Pair>(c.gain + i);
-        storeLanes(c.driven1 + i, valveShapePair(g * loadLanes<Pair>(c.driven1 + i), ceiling, inverseCeiling));
-        storeLanes(c.driven2 + i, valveShapePair(g * loadLanes<Pair>(c.driven2 + i), ceiling, inverseCeiling));
+        storeLanes(c.driven1 + i, valveShapePair(g * loadLanes<Pair>(c.driven1 + i), v));
+        storeLanes(c.driven2 + i, valveShapePair(g * loadLanes<Pair>(c.driven2 + i), v));
     }
     if (pairs < n) {
         const double g = c.gain[pairs];

@@ -31,7 +31,7 @@ inline int32_t limitedCurveIndex(int32_t curveIndex)
 //   5: [0.5 (0.982 a / 1.2 + 0.018 x) + 0.5 (0.982 tanh(x) + 0.018 x)] / x
 //   6: (0.99 tanh(x) + 0.01 x) / x
 // Each is evaluated as its linear part plus one fraction (the weights multiplied out).
-template <typename V> inline V gainCurveLanes(int32_t curveIndex, V x)
+template <typename V> __attribute__((always_inline)) inline V gainCurveLanes(int32_t curveIndex, V x)
 {
     switch (limitedCurveIndex(curveIndex)) {
     case 0:
@@ -71,16 +71,35 @@ inline double valveShape(double y, double ceiling, double inverseCeiling)
     return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(-0.64 * y * inverseCeiling);
 }
 
+// The valve shaper's factors for one ceiling in both lanes (made once per block, outside the
+// loops): the ceiling and its reciprocal, the negative half's scale and slope.
+struct ValveLanes {
+    ValveLanes(double ceiling, double inverseCeiling)
+        : ceiling(splat<Pair>(ceiling)), inverseCeiling(splat<Pair>(inverseCeiling)),
+          negativeScale(splat<Pair>(ceiling * (1.0 / -0.64))), negativeSlope(splat<Pair>(-0.64))
+    {
+    }
+    Pair ceiling, inverseCeiling, negativeScale, negativeSlope;
+};
+
 // valveShape of two samples, lane by lane the same values: lanes of one sign take that half on
-// both lanes at once; lanes of mixed signs take valveShape each.
+// both lanes at once (samples keep their sign for many frames); lanes of mixed signs take both
+// halves and keep each lane's own.
+__attribute__((always_inline)) inline Pair valveShapePair(Pair y, const ValveLanes& v)
+{
+    const auto positive = y >= 0.0;
+    const int32_t positiveLanes = laneMask(positive);
+    if (positiveLanes == 3)
+        return v.ceiling * maths::atanNonNegative(Pair(y * v.inverseCeiling));
+    const Pair negativeHalf = v.negativeScale * maths::tanhNonNegative(Pair(v.negativeSlope * y * v.inverseCeiling));
+    if (positiveLanes == 0)
+        return negativeHalf;
+    return maths::select(positive, Pair(v.ceiling * maths::atanNonNegative(Pair(y * v.inverseCeiling))), negativeHalf);
+}
+
 inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
 {
-    const int32_t positive = laneMask(y >= 0.0);
-    if (positive == 3)
-        return ceiling * maths::atanNonNegative(Pair(y * inverseCeiling));
-    if (positive == 0)
-        return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(Pair(-0.64 * y * inverseCeiling));
-    return makePair(valveShape(y[0], ceiling, inverseCeiling), valveShape(y[1], ceiling, inverseCeiling));
+    return valveShapePair(y, ValveLanes(ceiling, inverseCeiling));
 }
 
 }  // namespace MK_LANES_BUILD

@@ -4,14 +4,16 @@
 // IEEE double arithmetic (no fused multiply-adds, no extended precision), so a result never
 // depends on the compiler's constant folding either.
 //
-// The kernels are the classic minimax polynomials on reduced ranges (sine and cosine on
-// [-pi/4, pi/4], arctangent on five intervals, exp on [-ln2/2, ln2/2]); reductions and
-// corrections that the last bit needs run in double-double arithmetic. The functions the block
-// kernel calls per sample are templates over one lane (double) or two (Pair), with selects
-// instead of branches and the same values in both.
+// The kernels are minimax polynomials on reduced ranges (sine and cosine on [-pi/4, pi/4], exp
+// on [-ln2/2, ln2/2], arctangent and hyperbolic tangent within 1/64 and 1/32 of the centres of
+// small generated tables, engine/MathsTables.h); reductions and corrections that the last bit
+// needs run in double-double arithmetic. The functions the block kernel calls per sample are
+// templates over one lane (double) or several (Pair, Quad), with selects and table lookups per
+// lane instead of branches on values, and the same values in every lane count.
 #pragma once
 
 #include "engine/Lanes.h"
+#include "engine/MathsTables.h"
 
 #include <cstdint>
 #include <limits>
@@ -316,40 +318,162 @@ inline SinCos sinCos(double x)
 inline double sin(double x) { return sinCos(x).sin; }
 inline double cos(double x) { return sinCos(x).cos; }
 
+// --- constants and tables per lane ---------------------------------------------------------
+
+// Lanes of double (Pair, Quad) and their 16-bit parts: four per lane, the last the top bits.
+template <typename V> struct LaneParts;
+template <> struct LaneParts<Pair> {
+    static constexpr int32_t kLanes = 2;
+    using Shorts = int16_t __attribute__((vector_size(16)));
+    using UnsignedShorts = uint16_t __attribute__((vector_size(16)));
+};
+#if MK_QUAD_LANES
+template <> struct LaneParts<Quad> {
+    static constexpr int32_t kLanes = 4;
+    using Shorts = int16_t __attribute__((vector_size(32)));
+    using UnsignedShorts = uint16_t __attribute__((vector_size(32)));
+};
+#endif
+
+// A table index per lane of V: one of the four 16-bit parts of each lane.
+template <typename V> struct LaneIndices {
+    typename LaneParts<V>::UnsignedShorts parts;
+    int32_t part;
+    int64_t lane(int32_t k) const { return parts[4 * k + part]; }
+};
+
+// top in each lane's top part, others elsewhere
+template <typename V> inline typename LaneParts<V>::Shorts topPartsOnly(int16_t top, int16_t others)
+{
+    typename LaneParts<V>::Shorts s;
+    for (int32_t i = 0; i < 4 * LaneParts<V>::kLanes; ++i)
+        s[i] = i % 4 == 3 ? top : others;
+    return s;
+}
+
+// A constant of engine/MathsTables.h in every lane (read from memory as it stands).
+template <typename V> inline V lanesOf(const LaneConstant& c) { return splat<V>(c.lanes[0]); }
+template <> inline Pair lanesOf<Pair>(const LaneConstant& c) { return loadLanes<Pair>(c.lanes); }
+
+// Whether a condition holds in any lane, in every lane (from the lanes' sign mask: one
+// instruction on x86-64 instead of a move of each lane).
+inline bool inAnyLane(bool c) { return c; }
+inline bool inEveryLane(bool c) { return c; }
+template <typename M> inline bool inAnyLane(M c) { return laneMask(c) != 0; }
+template <typename M> inline bool inEveryLane(M c) { return laneMask(c) == (1 << (sizeof(M) / sizeof(int64_t))) - 1; }
+
+// The top sixteen bits of a lane (sign, exponent and the top four mantissa bits) read as a signed
+// integer: non-negative values in order, -0 and negative values below them. For vectors the
+// limits below are one minimum or maximum instruction over all the 16-bit parts.
+constexpr int16_t kLowestShort = std::numeric_limits<int16_t>::min();
+constexpr int16_t kHighestShort = std::numeric_limits<int16_t>::max();
+
+inline int16_t topBits(double v) { return static_cast<int16_t>(bitsOf(v) >> 48); }
+inline double withTopBits(double v, int16_t top)
+{
+    return fromBits((bitsOf(v) & INT64_C(0xffffffffffff)) | (static_cast<int64_t>(top) << 48));
+}
+
+// v with its top bits limited to at most high, or to [low, high]; the other bits kept.
+inline double withTopBitsAtMost(double v, int16_t high)
+{
+    const int16_t top = topBits(v);
+    return withTopBits(v, top > high ? high : top);
+}
+inline double withTopBitsWithin(double v, int16_t low, int16_t high)
+{
+    const int16_t top = topBits(v);
+    return withTopBits(v, top < low ? low : (top > high ? high : top));
+}
+template <typename V> inline V withTopBitsAtMost(V v, int16_t high)
+{
+    using Shorts = typename LaneParts<V>::Shorts;
+    const Shorts highs = topPartsOnly<V>(high, kHighestShort);
+    const Shorts s = reinterpret_cast<Shorts>(v);
+    return reinterpret_cast<V>(s < highs ? s : highs);
+}
+template <typename V> inline V withTopBitsWithin(V v, int16_t low, int16_t high)
+{
+    using Shorts = typename LaneParts<V>::Shorts;
+    const Shorts lows = topPartsOnly<V>(low, kLowestShort);
+    const Shorts s = reinterpret_cast<Shorts>(withTopBitsAtMost(v, high));
+    return reinterpret_cast<V>(s > lows ? s : lows);
+}
+
+// The top bits of each lane raised to at least low, as indices.
+inline int64_t topBitsAtLeast(double v, int16_t low)
+{
+    const int16_t top = topBits(v);
+    return top < low ? low : top;
+}
+template <typename V> inline LaneIndices<V> topBitsAtLeast(V v, int16_t low)
+{
+    using Shorts = typename LaneParts<V>::Shorts;
+    const Shorts lows = Shorts{} + low;
+    const Shorts s = reinterpret_cast<Shorts>(v);
+    // (non-negative now: as unsigned they need no sign extension)
+    return {reinterpret_cast<typename LaneParts<V>::UnsignedShorts>(s > lows ? s : lows), 3};
+}
+
+// The low sixteen bits of each lane, as indices.
+inline int64_t lowBits(double v) { return bitsOf(v) & 0xffff; }
+template <typename V> inline LaneIndices<V> lowBits(V v)
+{
+    return {reinterpret_cast<typename LaneParts<V>::UnsignedShorts>(v), 0};
+}
+
+// The table entry of each lane (index less an offset): a field of one entry, or of one entry per
+// lane side by side.
+template <typename Entry> struct LaneEntry {
+    const Entry& entry;
+    double of(double Entry::*field) const { return entry.*field; }
+};
+template <typename Entry, typename V> struct LaneEntries {
+    const Entry* table;
+    LaneIndices<V> i;
+    int64_t offset;
+    double at(int32_t k, double Entry::*field) const { return table[i.lane(k) - offset].*field; }
+    V of(double Entry::*field) const;
+};
+template <typename Entry, typename V> inline V LaneEntries<Entry, V>::of(double Entry::*field) const
+{
+    // (written out: gcc keeps a loop over the lanes as a loop through memory)
+    if constexpr (LaneParts<V>::kLanes == 2)
+        return V{at(0, field), at(1, field)};
+    else
+        return V{at(0, field), at(1, field), at(2, field), at(3, field)};
+}
+template <typename Entry> inline LaneEntry<Entry> entriesAt(const Entry* table, int64_t i, int64_t offset)
+{
+    return {table[i - offset]};
+}
+template <typename Entry, typename V>
+inline LaneEntries<Entry, V> entriesAt(const Entry* table, LaneIndices<V> i, int64_t offset)
+{
+    return {table, i, offset};
+}
+
 // --- arctangent -----------------------------------------------------------------------------
 
-// atan(t) for t >= 0, infinities and NaN included: one reduction to |r| <= 7/16 around one of
-// four bases, a polynomial of r^2, the base added back with its tail.
-template <typename V> inline V atanNonNegative(V t)
+// atan(t) for t >= 0, infinities and NaN included: atan(c) + atan(r) with r = (t - c) / (1 + t c)
+// around the centre c of t's sixteenth of a binade (engine/MathsTables.h), |r| <= 2^-6, so
+// that a polynomial of three terms in r^2 does. Below 2^-6 the centre is 0 (r = t exactly);
+// from 2^6 on it is 2^512, where r is -1/t and atan(c) rounds to pi/2.
+template <typename V> __attribute__((always_inline)) inline V atanNonNegative(V t)
 {
-    constexpr double kBaseHi[4] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
-                                   1.57079632679489655800e+00};
-    constexpr double kBaseLo[4] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
-                                   6.12323399573676603587e-17};
-    constexpr double T0 = 3.33333333333329318027e-01, T1 = -1.99999999998764832476e-01, T2 = 1.42857142725034663711e-01,
-                     T3 = -1.11111104054623557880e-01, T4 = 9.09088713343650656196e-02,
-                     T5 = -7.69187620504482999495e-02, T6 = 6.66107313738753120669e-02,
-                     T7 = -5.83357013379057348645e-02, T8 = 4.97687799461593236017e-02,
-                     T9 = -3.65315727442169155270e-02, T10 = 1.62858201153657823623e-02;
-    const V one = splat<V>(1.0);
-    const auto b0 = t >= 0.4375, b1 = t >= 0.6875, b2 = t >= 1.1875, b3 = t >= 2.4375;
-    // r = t, (2t - 1) / (2 + t), (t - 1) / (t + 1), (t - 1.5) / (1 + 1.5 t) or -1 / t
-    const V numerator = select(b3, -one, select(b2, t - 1.5, select(b1, t - 1.0, select(b0, 2.0 * t - 1.0, t))));
-    const V denominator = select(b3, t, select(b2, 1.0 + 1.5 * t, select(b1, t + 1.0, select(b0, 2.0 + t, one))));
-    // (dividing by 1 is exact, so lanes below the first base may skip the division)
-    const V r = anyLane(b0) ? V(numerator / denominator) : t;
-    const V baseHi = select(
-        b3, splat<V>(kBaseHi[3]),
-        select(b2, splat<V>(kBaseHi[2]), select(b1, splat<V>(kBaseHi[1]), select(b0, splat<V>(kBaseHi[0]), V{}))));
-    const V baseLo = select(
-        b3, splat<V>(kBaseLo[3]),
-        select(b2, splat<V>(kBaseLo[2]), select(b1, splat<V>(kBaseLo[1]), select(b0, splat<V>(kBaseLo[0]), V{}))));
+    // t up to 2^6, or in [2^6, 2^6 + 4) from there (and positive NaN); its entry is that of its
+    // binade and sixteenth, below 2^-6 (and for -0) the first.
+    const V limited = withTopBitsAtMost(t, kAtanLastTopBits);
+    const auto entries = entriesAt(kAtanTable, topBitsAtLeast(limited, kAtanFirstTopBits), kAtanFirstTopBits);
+    const V c = entries.of(&AtanEntry::centre);
+    const V hi = entries.of(&AtanEntry::hi);
+    const V lo = entries.of(&AtanEntry::lo);
+    // limited - c is exact. From 2^6 on it is -c (c = 2^512), and 1 + t c is t c, so that r is
+    // -1/t rounded once, or -0 where t c overflows (t from 2^511 on, infinity); NaN stays in t c.
+    const V r = (limited - c) / (lanesOf<V>(kAtan.one) + t * c);
     const V z = r * r;
-    const V w = z * z;
-    const V s1 = z * (T0 + w * (T2 + w * (T4 + w * (T6 + w * (T8 + w * T10)))));
-    const V s2 = w * (T1 + w * (T3 + w * (T5 + w * (T7 + w * T9))));
-    // With no base (t < 7/16) this is r - r (s1 + s2), rounded alike.
-    return baseHi - ((r * (s1 + s2) - baseLo) - r);
+    const V p = z * (lanesOf<V>(kAtan.p[0]) + z * (lanesOf<V>(kAtan.p[1]) + z * lanesOf<V>(kAtan.p[2])));
+    return hi + (r + (lo + r * p));
 }
 
 inline double atan(double x)
@@ -360,47 +484,46 @@ inline double atan(double x)
 
 // --- hyperbolic tangent ---------------------------------------------------------------------
 
-// tanh(u) for u >= 0 (NaN gives NaN): u + u z P(z) / Q(z) with z = u^2 up to 0.625; above it
-// 1 - q with q = 2 / (exp(2u) + 1), the denominator kept in two parts and q corrected for the
-// lower one; 1 from 19.1 on (where 1 - q rounds to 1).
+// tanh(u) for 0 <= u <= 0.625: u + u z P(z) / Q(z), z = u^2.
+template <typename V> inline V tanhRational(V u)
+{
+    const TanhConstants& k = kTanh;
+    const V z = u * u;
+    const V p = (lanesOf<V>(k.rationalP[0]) * z - lanesOf<V>(k.rationalP[1])) * z - lanesOf<V>(k.rationalP[2]);
+    const V q = ((z + lanesOf<V>(k.rationalQ[0])) * z + lanesOf<V>(k.rationalQ[1])) * z + lanesOf<V>(k.rationalQ[2]);
+    return u + (u * z) * (p / q);
+}
+
+// tanh(u) for u > 0.625 (NaN in, any value out): tanh(c) + T (1 - tanh(c)^2) / (1 + tanh(c) T)
+// with c = round(16 u) / 16 (engine/MathsTables.h) and T = tanh(u - c), |u - c| <= 1/32, from
+// a polynomial. Above 21 (tanh rounds to 1 from 19.1 on) u takes a value in [20, 21).
+template <typename V> inline V tanhFromTable(V u)
+{
+    const TanhConstants& k = kTanh;
+    // u itself up to 20 (and u < 0.625 lanes in [0.625, 0.6875), NaN in [20, 21): neither used)
+    const V x = withTopBitsWithin(u, kTanhFirstTopBits, kTanhLastTopBits);
+    const V shifted = x * lanesOf<V>(k.stepsPerUnit) + lanesOf<V>(k.roundShift);  // round(16 x) in the low bits
+    const auto entries = entriesAt(kTanhTable, lowBits(shifted), kTanhFirstEntry);
+    const V d = x - (shifted - lanesOf<V>(k.roundShift)) * lanesOf<V>(k.stepSize);  // exact
+    const V z = d * d;
+    const V tanhD =
+        d +
+        d * (z * (lanesOf<V>(k.q[0]) + z * (lanesOf<V>(k.q[1]) + z * (lanesOf<V>(k.q[2]) + z * lanesOf<V>(k.q[3])))));
+    const V hi = entries.of(&TanhEntry::hi);
+    const V lo = entries.of(&TanhEntry::lo);
+    const V slope = entries.of(&TanhEntry::slope);
+    return hi + (lo + tanhD * slope / (lanesOf<V>(k.one) + hi * tanhD));
+}
+
+// tanh(u) for u >= 0 (NaN gives NaN); each lane takes the form of its range.
 template <typename V> inline V tanhNonNegative(V u)
 {
-    const V z = u * u;
-    const V p = (-9.64399179425052238628e-1 * z - 9.92877231001918586564e1) * z - 1.61468768441708447952e3;
-    const V q = ((z + 1.12811678491632931402e2) * z + 2.23548839060100448583e3) * z + 4.84406305325125486048e3;
-    V t = u + (u * z) * (p / q);
-    const auto large = u > 0.625;
-    if (anyLane(large)) {
-        constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03,
-                         P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06,
-                         P5 = 4.13813679705723846039e-08;
-        const auto saturated = u >= 19.1;
-        const V y = select(saturated, V{}, V(2.0 * u));
-        // exp(y) = 2^k (1 + m)
-        const V shifted = y * kInvLn2 + kRoundShift;
-        const V k = shifted - kRoundShift;
-        const V hi = y - k * kLn2Hi;
-        const V lo = k * kLn2Lo;
-        const V r = hi - lo;
-        const V rr = r * r;
-        const V c = r - rr * (P1 + rr * (P2 + rr * (P3 + rr * (P4 + rr * P5))));
-        const V m = hi + ((r * c) / (2.0 - c) - lo);
-        // (exp(y) + 1) 2^-k = (1 + 2^-k) + m = s + e exactly
-        const V inversePower = powerOfTwoLanes(V(-k));
-        const V onePlus = 1.0 + inversePower;
-        const V s = onePlus + m;
-        const V sb = s - onePlus;
-        const V e = (onePlus - (s - sb)) + (m - sb);
-        // q = 2^(1-k) / (s + e) = q0 (1 - e / s) to first order
-        const V reciprocal = 1.0 / s;
-        const V q0 = (2.0 * inversePower) * reciprocal;
-        // 1 - q0 in two parts (exact), then one rounding
-        const V d = 1.0 - q0;
-        const V dLo = (1.0 - d) - q0;
-        const V tLarge = d + (dLo + q0 * (e * reciprocal));
-        t = select(saturated, splat<V>(1.0), select(large, tLarge, t));
-    }
-    return t;
+    const auto large = u > lanesOf<V>(kTanh.rationalEnd);
+    if (!inAnyLane(large))
+        return tanhRational(u);
+    if (inEveryLane(large))
+        return tanhFromTable(u);
+    return select(large, tanhFromTable(u), tanhRational(u));
 }
 
 inline double tanh(double x)

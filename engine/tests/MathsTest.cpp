@@ -3,11 +3,15 @@
 // results bit for bit in every build (one fingerprint of every result, checked everywhere).
 #include "engine/Maths.h"
 #include "engine/GainCurves.h"
+#if MK_WIDE_LANES_CHECK
+#include "engine/tests/WideLanesCheck.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -186,6 +190,26 @@ DomainList sinCosDomains()
             around("specials", kSpecials, 0)};
 }
 
+// Where the arctangent's table entries meet: every sixteenth of the binades 2^-6 .. 2^6.
+std::vector<double> atanTableEdges()
+{
+    std::vector<double> v;
+    for (int e = -6; e <= 5; ++e)
+        for (int k = 0; k < 16; ++k)
+            v.push_back(std::ldexp(1.0 + k / 16.0, e));
+    v.push_back(64.0);
+    return v;
+}
+
+// Where round(16 u) changes, between the hyperbolic tangent's table entries (0.65625 .. 21).
+std::vector<double> tanhTableEdges()
+{
+    std::vector<double> v;
+    for (int k = 21; k <= 671; k += 2)
+        v.push_back(k / 32.0);
+    return v;
+}
+
 }  // namespace
 
 // Per function: the worst error in ulp over at least a million arguments.
@@ -214,17 +238,24 @@ TEST(Maths, EachFunctionIsWithinOneUlp)
         [](double x, double) { return std::exp(static_cast<long double>(x)); }, print));
 
     const DomainList atanDomains = {
-        uniform("engine: levels and valve 0..3", 0.0, 3.0, 400000, 8), uniform("-100..100", -100.0, 100.0, 200000, 9),
+        uniform("engine: levels and valve 0..3", 0.0, 3.0, 400000, 8),
+        uniform("-100..100", -100.0, 100.0, 200000, 9),
         magnitudes("every magnitude", -1074, 1023, 400000, 10),
-        around("interval edges", {0.4375, 0.6875, 1.1875, 2.4375}, 2000), around("specials", kSpecials, 0)};
+        around("interval edges", {0.4375, 0.6875, 1.1875, 2.4375}, 2000),
+        around("table edges (sixteenths of binades)", atanTableEdges(), 200),
+        around("large: 2^6, 2^400, 2^458, 2^511, 2^512", {0x1p6, 0x1p400, 0x1p458, 0x1p511, 0x1p512}, 2000),
+        around("specials", kSpecials, 0)};
     reports.push_back(measure(
         "atan", atanDomains, [](double x, double) { return maths::atan(x); },
         [](double x, double) { return std::atan(static_cast<long double>(x)); }, print));
 
-    const DomainList tanhDomains = {
-        uniform("engine: 0..2", 0.0, 2.0, 300000, 11), uniform("-25..25", -25.0, 25.0, 300000, 12),
-        magnitudes("every magnitude", -1074, 1023, 400000, 13),
-        around("edges", {0.625, 19.1, 22.0, 3.725290298461914e-09}, 2000), around("specials", kSpecials, 0)};
+    const DomainList tanhDomains = {uniform("engine: 0..2", 0.0, 2.0, 300000, 11),
+                                    uniform("-25..25", -25.0, 25.0, 300000, 12),
+                                    magnitudes("every magnitude", -1074, 1023, 400000, 13),
+                                    around("edges", {0.625, 19.1, 22.0, 3.725290298461914e-09}, 2000),
+                                    around("table edges (odd 32nds)", tanhTableEdges(), 200),
+                                    around("20, 21, 32", {20.0, 21.0, 32.0}, 2000),
+                                    around("specials", kSpecials, 0)};
     reports.push_back(measure(
         "tanh", tanhDomains, [](double x, double) { return maths::tanh(x); },
         [](double x, double) { return std::tanh(static_cast<long double>(x)); }, print));
@@ -333,6 +364,58 @@ TEST(Maths, SpecialValues)
     EXPECT_EQ(maths::tanh(-1e300), -1.0);
 }
 
+// The tables of engine/MathsTables.h hold what they say, checked against long double: each
+// arctangent centre is the middle of the sixteenth of a binade whose top bits select it, and each
+// value is within half an ulp (hi) and the reference's precision (hi + lo) of the function there.
+TEST(Maths, TablesHoldWhatTheySay)
+{
+#if !(defined(__x86_64__) && defined(__GLIBC__))
+    GTEST_SKIP() << "the reference is glibc's x87 long double";
+#endif
+    // hi is the double nearest the reference (allowing for its own last bits), hi + lo matches
+    // it to two ulps of long double
+    auto expectSplit = [](double hi, double lo, long double exact, const std::string& what) {
+        EXPECT_LE(ulpError(hi, exact), 0.5 + 0x1p-10) << what;
+        const long double sum = static_cast<long double>(hi) + lo;
+        EXPECT_LE(std::fabs(sum - exact), std::fabs(exact) * 0x1p-62L) << what;
+        EXPECT_LE(std::fabs(lo), std::fabs(hi) * 0x1p-53) << what;
+    };
+    using namespace maths;
+    EXPECT_EQ(kAtanTable[0].centre, 0.0);
+    EXPECT_EQ(kAtanTable[0].hi, 0.0);
+    EXPECT_EQ(kAtanTable[0].lo, 0.0);
+    for (int32_t i = 1; i + 1 < kAtanEntries; ++i) {
+        const AtanEntry& e = kAtanTable[i];
+        const std::string what = "arctangent entry " + std::to_string(i);
+        EXPECT_EQ(topBits(e.centre) - kAtanFirstTopBits, i) << what;
+        EXPECT_EQ(bitsOf(e.centre) & 0xffffffffffff, INT64_C(0x800000000000)) << what;  // the middle
+        expectSplit(e.hi, e.lo, std::atan(static_cast<long double>(e.centre)), what);
+    }
+    const AtanEntry& last = kAtanTable[kAtanEntries - 1];
+    EXPECT_EQ(last.centre, 0x1p512);
+    expectSplit(last.hi, last.lo, std::atan(static_cast<long double>(last.centre)), "last arctangent entry");
+    EXPECT_EQ(topBits(0x1p-6) - 1, kAtanFirstTopBits);
+    EXPECT_EQ(topBits(0x1p6), kAtanLastTopBits);
+    EXPECT_EQ(kAtanLastTopBits - kAtanFirstTopBits + 1, kAtanEntries);
+
+    // tanh: entry j is centre (j + kTanhFirstEntry) / 16, from 0.625 to 21; the top bits' limits
+    // keep [0.625, 21) as it is
+    EXPECT_EQ(kTanhFirstEntry, 10);
+    EXPECT_EQ(kTanhFirstEntry + kTanhEntries - 1, 21 * 16);
+    EXPECT_EQ(topBits(0.625), kTanhFirstTopBits);
+    EXPECT_EQ(topBits(20.0), kTanhLastTopBits);
+    EXPECT_EQ(topBits(std::nextafter(21.0, 0.0)), kTanhLastTopBits);
+    EXPECT_GT(topBits(21.0), kTanhLastTopBits);
+    for (int32_t j = 0; j < kTanhEntries; ++j) {
+        const TanhEntry& e = kTanhTable[j];
+        const long double c = (j + kTanhFirstEntry) / 16.0L;
+        const std::string what = "tanh entry " + std::to_string(j);
+        expectSplit(e.hi, e.lo, std::tanh(c), what);
+        const long double cosh = std::cosh(c);
+        EXPECT_LE(ulpError(e.slope, 1.0L / (cosh * cosh)), 0.5 + 0x1p-10) << what;  // 1 - tanh^2
+    }
+}
+
 // Two lanes give, bit for bit, what one lane gives (the kernel mixes them within a block).
 TEST(Maths, TwoLanesGiveTheValuesOfOne)
 {
@@ -352,6 +435,54 @@ TEST(Maths, TwoLanesGiveTheValuesOfOne)
         ASSERT_EQ(ps[0], sb.sin);
         ASSERT_EQ(pc[0], sb.cos);
     }
+    // every pairing of the tables' ends, the forms' edges and the special values
+    const double edges[] = {0.0,   -0.0,    kMin,  0x1p-7,   0x1p-6,  std::nextafter(0x1p-6, 0.0),
+                            0.5,   0.625,   0.626, 1.0,      19.1,    20.0,
+                            21.0,  63.9,    64.0,  1e10,     0x1p400, 0x1p459,
+                            1e154, 0x1p511, 1e300, kMax,     kInf,    kNaN,
+                            -kNaN, -1.0,    -kInf, -0x1p511, -1e-300, std::nextafter(21.0, 0.0)};
+    auto same = [](double got, double expected) {
+        return std::isnan(expected) ? std::isnan(got) : std::memcmp(&got, &expected, sizeof got) == 0;
+    };
+    for (double a : edges) {
+        for (double b : edges) {
+            const Pair pa = maths::atanNonNegative(makePair(a, b));
+            EXPECT_TRUE(same(pa[0], maths::atanNonNegative(a)) && same(pa[1], maths::atanNonNegative(b)))
+                << "atan " << a << ", " << b;
+            const Pair pt = maths::tanhNonNegative(makePair(a, b));
+            EXPECT_TRUE(same(pt[0], maths::tanhNonNegative(a)) && same(pt[1], maths::tanhNonNegative(b)))
+                << "tanh " << a << ", " << b;
+        }
+    }
+}
+
+// Four lanes (the wide kernel build's gain curves) give, bit for bit, what one lane gives.
+TEST(Maths, FourLanesGiveTheValuesOfOne)
+{
+#if !MK_WIDE_LANES_CHECK
+    GTEST_SKIP() << "four lanes only on x86-64";
+#else
+    if (!processorRunsAvx2())
+        GTEST_SKIP() << "the processor has no AVX2";
+    CSweep s(22);
+    std::vector<double> in;
+    for (int i = 0; i < 200000; ++i)
+        in.push_back(i % 2 ? s.uniform(0.0, 25.0) : s.anyMagnitude(-40, 40, false));
+    const double edges[] = {0.0,  -0.0, kMin,    0x1p-6, 0.625, 0.626, 19.1,  20.0, 21.0,
+                            64.0, 1e10, 0x1p511, kMax,   kInf,  kNaN,  -kNaN, -1.0, -0x1p511};
+    for (double a : edges)
+        for (double b : edges)
+            in.insert(in.end(), {a, b, b, a});
+    std::vector<double> atanOut(in.size()), tanhOut(in.size());
+    atanAndTanhOnFourLanes(in.data(), atanOut.data(), tanhOut.data(), static_cast<int32_t>(in.size()));
+    auto same = [](double got, double expected) {
+        return std::isnan(expected) ? std::isnan(got) : std::memcmp(&got, &expected, sizeof got) == 0;
+    };
+    for (size_t i = 0; i < in.size(); ++i) {
+        ASSERT_TRUE(same(atanOut[i], maths::atanNonNegative(in[i]))) << "atan " << in[i];
+        ASSERT_TRUE(same(tanhOut[i], maths::tanhNonNegative(in[i]))) << "tanh " << in[i];
+    }
+#endif
 }
 
 // One fingerprint of every result over the sweeps: the same in every build and on every
@@ -380,5 +511,5 @@ TEST(Maths, EveryBuildComputesTheSameBits)
     });
     run(any, [](double x, double) { return valveShape(x, 4.0, 0.25); });
     std::printf("fingerprint of the maths: %016llx\n", static_cast<unsigned long long>(print.hash));
-    EXPECT_EQ(print.hash, 0x6d2607471841edf5ull);
+    EXPECT_EQ(print.hash, 0x2812aec602241f04ull);
 }
