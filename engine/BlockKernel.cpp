@@ -139,51 +139,79 @@ struct BlockState {
     const double optoRate, optoQ;
 };
 
-// Glides, dither noise, drive, side chain, linked power and its two averages: four chains of
-// dependent steps (the noise on the integer units) that run side by side.
+// The detector's chains of dependent steps, advanced together through the frames.
+struct DetectorChains {
+    Pair glides;  // make-up gain and drive
+    const Pair goals;
+    uint32_t n1, n2, n3;  // the noise generators
+    CFilterSectionPair sideChain, powerAverages;
+};
+
+// The offsets of one frame: each flips before every step, so frames take turns with them.
+struct FrameOffsets {
+    Pair glide, sideChain, powerAverages;
+};
+
+// Glides, dither noise, drive, side chain, linked power and its two averages for frame i.
+template <typename Sample>
+__attribute__((always_inline)) inline void detectorFrame(DetectorChains& d, const FrameOffsets& o,
+                                                         CCompressorEngine::Chunk& c, const Sample* u1,
+                                                         const Sample* u2, int32_t i)
+{
+    const Pair powerFloor = splat<Pair>(kPowerFloor);
+    d.glides = (d.goals - d.glides) * kGlide + o.glide + d.glides;
+    const double drive = d.glides[1];
+    c.outputGain[i] = d.glides[0];
+    c.drive[i] = drive;
+    d.n1 = advanceNoise1(d.n1);
+    d.n2 = advanceNoise2(d.n2);
+    d.n3 = advanceNoise3(d.n3);
+    const uint32_t r1 = d.n1 ^ d.n2 ^ d.n3;
+    d.n1 = advanceNoise1(d.n1);
+    d.n2 = advanceNoise2(d.n2);
+    d.n3 = advanceNoise3(d.n3);
+    const uint32_t r2 = d.n1 ^ d.n2 ^ d.n3;
+    // (r * 2.3283064365e-10 * 2 - 1) * 1e-10 per draw; doubling is exact, so one product does both
+    const Pair dither = (wordsAsPair(r1, r2) * (2.3283064365e-10 * 2.0) - 1.0) * 1e-10;
+    const Pair driven = makePair(static_cast<double>(u1[i]), static_cast<double>(u2[i])) * drive + dither;
+    c.driven1[i] = driven[0];
+    c.driven2[i] = driven[1];
+    const Pair h = d.sideChain.tickWith(driven, o.sideChain);
+    const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
+    c.power[i] = p;
+    // a < floor ? floor : a, keeping a NaN
+    const Pair floored = greaterOf(powerFloor, d.powerAverages.tickWith(splat<Pair>(p), o.powerAverages));
+    c.fastPower[i] = floored[0];
+    c.slowPower[i] = floored[1];
+}
+
+// The detector over a chunk, two frames at a time so that the offsets' turns are fixed.
 template <typename Sample>
 __attribute__((noinline)) void detectorStage(BlockState& s, CCompressorEngine::Chunk& c, const Sample* u1,
                                              const Sample* u2, int32_t n)
 {
-    const Pair powerFloor = splat<Pair>(kPowerFloor);
-    Pair glides = s.glides, glideOffsets = s.glideOffsets;
-    const Pair goals = s.glideGoals;
-    uint32_t n1 = s.n1, n2 = s.n2, n3 = s.n3;
-    CFilterSectionPair sideChain = s.sideChain, powerAverages = s.powerAverages;
-    for (int32_t i = 0; i < n; ++i) {
-        glideOffsets = -glideOffsets;
-        glides = (goals - glides) * kGlide + glideOffsets + glides;
-        const double drive = glides[1];
-        c.outputGain[i] = glides[0];
-        c.drive[i] = drive;
-        n1 = advanceNoise1(n1);
-        n2 = advanceNoise2(n2);
-        n3 = advanceNoise3(n3);
-        const uint32_t r1 = n1 ^ n2 ^ n3;
-        n1 = advanceNoise1(n1);
-        n2 = advanceNoise2(n2);
-        n3 = advanceNoise3(n3);
-        const uint32_t r2 = n1 ^ n2 ^ n3;
-        // (r * 2.3283064365e-10 * 2 - 1) * 1e-10 per draw; doubling is exact, so one product does both
-        const Pair dither = (wordsAsPair(r1, r2) * (2.3283064365e-10 * 2.0) - 1.0) * 1e-10;
-        const Pair driven = makePair(static_cast<double>(u1[i]), static_cast<double>(u2[i])) * drive + dither;
-        c.driven1[i] = driven[0];
-        c.driven2[i] = driven[1];
-        const Pair h = sideChain.tick(driven);
-        const double p = (h[0] * h[0] + h[1] * h[1]) * kPowerLink;
-        c.power[i] = p;
-        // a < floor ? floor : a, keeping a NaN
-        const Pair floored = greaterOf(powerFloor, powerAverages.tick(splat<Pair>(p)));
-        c.fastPower[i] = floored[0];
-        c.slowPower[i] = floored[1];
+    DetectorChains d{s.glides, s.glideGoals, s.n1, s.n2, s.n3, s.sideChain, s.powerAverages};
+    // the first frame of each two takes the offsets flipped, the second takes them as they are now
+    const FrameOffsets second{s.glideOffsets, d.sideChain.offsetNow(), d.powerAverages.offsetNow()};
+    const FrameOffsets first{-second.glide, -second.sideChain, -second.powerAverages};
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        detectorFrame(d, first, c, u1, u2, i);
+        detectorFrame(d, second, c, u1, u2, i + 1);
     }
-    s.glides = glides;
-    s.glideOffsets = glideOffsets;
-    s.n1 = n1;
-    s.n2 = n2;
-    s.n3 = n3;
-    s.sideChain = sideChain;
-    s.powerAverages = powerAverages;
+    s.glideOffsets = second.glide;
+    if (i < n) {
+        detectorFrame(d, first, c, u1, u2, i);
+        s.glideOffsets = first.glide;
+        d.sideChain.setOffset(first.sideChain);
+        d.powerAverages.setOffset(first.powerAverages);
+    }
+    s.glides = d.glides;
+    s.n1 = d.n1;
+    s.n2 = d.n2;
+    s.n3 = d.n3;
+    s.sideChain = d.sideChain;
+    s.powerAverages = d.powerAverages;
 }
 
 // Inverse drive, release cutoff and the opto cell's corner as an angle.

@@ -16,6 +16,22 @@ public:
     {
     }
 
+    // One step with the offset given, the one tick would flip to (the caller keeps the turns and
+    // sets the offset where it stops).
+    inline Pair tickWith(Pair x, Pair o)
+    {
+        const Pair xs = x + o;
+        const Pair y = b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        y2 = y1;
+        x2 = x1;
+        x1 = xs;
+        y0 = y;
+        y1 = y + o;
+        return y;
+    }
+    Pair offsetNow() const { return offset; }
+    void setOffset(Pair o) { offset = o; }
+
     inline Pair tick(Pair x)
     {
         offset = -offset;
