@@ -371,7 +371,8 @@ constexpr int16_t kHighestShort = std::numeric_limits<int16_t>::max();
 inline int16_t topBits(double v) { return static_cast<int16_t>(bitsOf(v) >> 48); }
 inline double withTopBits(double v, int16_t top)
 {
-    return fromBits((bitsOf(v) & INT64_C(0xffffffffffff)) | (static_cast<int64_t>(top) << 48));
+    const uint64_t topPart = static_cast<uint64_t>(static_cast<uint16_t>(top)) << 48;
+    return fromBits(static_cast<int64_t>((static_cast<uint64_t>(bitsOf(v)) & UINT64_C(0xffffffffffff)) | topPart));
 }
 
 // v with its top bits limited to at most high, or to [low, high]; the other bits kept.
