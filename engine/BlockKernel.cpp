@@ -345,6 +345,232 @@ __attribute__((noinline)) void outputStage(const CCompressorEngine::Chunk& c, Sa
     });
 }
 
+// --- Off mode ---------------------------------------------------------------------------------
+
+// A register of samples in this build (gcc vector extension): sixteen bytes, or thirty-two in
+// the wide build.
+#if MK_QUAD_LANES
+constexpr size_t kRegisterBytes = 32;
+#else
+constexpr size_t kRegisterBytes = 16;
+#endif
+template <typename Sample> struct RegisterOf;
+template <> struct RegisterOf<float> {
+    using Type = float __attribute__((vector_size(kRegisterBytes)));
+};
+template <> struct RegisterOf<double> {
+    using Type = double __attribute__((vector_size(kRegisterBytes)));
+};
+
+// The meter smoother stepped with its input held at 1.0, exactly as step(1.0) would.
+//
+// Once the inputs it holds are those of a held 1.0 (after at most two steps: a block after Clear
+// or Valve mode, suspend or resume starts with others), the input terms of filterStep take two
+// values in turn, A and B, computed once with filterStep's operations. A step is then
+//   y = (terms - a1 z) - a2 zp,  z' = y + offset   (z, zp: the last two outputs with offsets),
+// taken as (terms + (-a1) z) + (-a2) zp, which rounds alike.
+class CHeldMeter {
+public:
+    // Steps until the held inputs are in place, at most frames steps (frames >= 1).
+    CHeldMeter(CFilterSection& filter, int32_t frames) : filter(filter)
+    {
+        while (!(filter.x1 == 1.0 + filter.offset && filter.x2 == 1.0 - filter.offset)) {
+            output = filter.step(1.0);
+            if (--frames == 0)
+                break;
+        }
+        steps = frames;
+        // Steps alternate between the offsets -last (A) and +last (B), last being the last step's.
+        const double last = filter.offset;
+        const double inputA = 1.0 - last, inputB = 1.0 + last;
+        termsA = filter.b0 * inputA + filter.b1 * inputB + filter.b2 * inputA;
+        termsB = filter.b0 * inputB + filter.b1 * inputA + filter.b2 * inputB;
+        offsetA = -last;
+        offsetB = last;
+        minusA1 = -filter.a1;
+        minusA2 = -filter.a2;
+        z1 = filter.y1;
+        z2 = filter.y2;
+    }
+
+    // Pairs of steps A, B that leave at least one step for finish (a multiple of four of
+    // them in blocks of eight steps, then the rest).
+    int32_t pairs() const { return steps > 0 ? (steps - 1) / 2 : 0; }
+
+    __attribute__((always_inline)) void twoSteps()
+    {
+        const double a = termsA + minusA1 * z1 + minusA2 * z2 + offsetA;
+        const double b = termsB + minusA1 * a + minusA2 * z1 + offsetB;
+        z2 = a;
+        z1 = b;
+    }
+
+    // The one or two steps left; the state back into the section. Returns the last output.
+    double finish()
+    {
+        if (steps == 0)
+            return output;
+        double terms = termsA, offset = offsetA;
+        if (steps % 2 == 0) {
+            const double a = termsA + minusA1 * z1 + minusA2 * z2 + offsetA;
+            z2 = z1;
+            z1 = a;
+            terms = termsB;
+            offset = offsetB;
+        }
+        const double y = terms + minusA1 * z1 + minusA2 * z2;
+        filter.y2 = z1;
+        filter.y1 = y + offset;
+        filter.y0 = y;
+        filter.offset = offset;
+        filter.x0 = filter.x1 = 1.0 + offset;
+        filter.x2 = 1.0 - offset;
+        return y;
+    }
+
+private:
+    CFilterSection& filter;
+    int32_t steps;  // still to go after the first ones
+    double output = 1.0;  // of the first ones
+    double termsA, termsB, offsetA, offsetB, minusA1, minusA2;
+    double z1, z2;  // the last two outputs with their offsets
+};
+
+// Sums of Off mode's samples in their own type: finite only when every sample is (an infinity
+// or a NaN stays in a sum; a finite sum that overflows only sends the block to the exact check).
+// Both channels' frames are read before they are written, as the frame by frame copy does.
+template <typename Sample, bool Copy> struct CPassThrough {
+    using Lanes = typename RegisterOf<Sample>::Type;
+    static constexpr int32_t kLanes = sizeof(Lanes) / sizeof(Sample);
+
+    __attribute__((always_inline)) void lanes(int32_t i)
+    {
+        Lanes u1, u2;
+        std::memcpy(&u1, in1 + i, sizeof u1);
+        std::memcpy(&u2, in2 + i, sizeof u2);
+        if (Copy) {
+            std::memcpy(out1 + i, &u1, sizeof u1);
+            std::memcpy(out2 + i, &u2, sizeof u2);
+        }
+        sum += u1 + u2;
+    }
+
+    // Frames i .. i + 8.
+    __attribute__((always_inline)) void eight(int32_t i)
+    {
+        for (int32_t k = 0; k < 8; k += kLanes)
+            lanes(i + k);
+    }
+
+    // Frames i .. frames; then true when every sample of the block is known to be finite.
+    __attribute__((always_inline)) bool finish(int32_t i, int32_t frames)
+    {
+        for (; i + kLanes <= frames; i += kLanes)
+            lanes(i);
+        Sample tail = 0;
+        for (; i < frames; ++i) {
+            const Sample u1 = in1[i];
+            const Sample u2 = in2[i];
+            if (Copy) {
+                out1[i] = u1;
+                out2[i] = u2;
+            }
+            tail += u1 + u2;
+        }
+        // x - x is +0 for every finite x and NaN otherwise.
+        const Lanes lanesLeft = sum - sum;
+        const Sample tailLeft = tail - tail;
+        uint64_t words[sizeof(Lanes) / 8];
+        std::memcpy(words, &lanesLeft, sizeof words);
+        uint64_t left = 0;
+        std::memcpy(&left, &tailLeft, sizeof tailLeft);
+        for (const uint64_t word : words)
+            left |= word;
+        return left == 0;
+    }
+
+    const Sample* in1;
+    const Sample* in2;
+    Sample* out1;
+    Sample* out2;
+    Lanes sum{};
+};
+
+// One Off block: the samples passed (copied unless Copy is false) and the meter stepped, eight
+// frames of each at a time, so that the copy fills the time the meter's chain of dependent
+// steps leaves. Returns true when every sample is known to be finite.
+template <typename Sample, bool Copy>
+__attribute__((always_inline)) inline bool passAndStepMeter(CFilterSection& meterFilter, const Sample* in1,
+                                                            const Sample* in2, Sample* out1, Sample* out2,
+                                                            int32_t frames, double& meterValue)
+{
+    CHeldMeter meter(meterFilter, frames);
+    CPassThrough<Sample, Copy> pass{in1, in2, out1, out2};
+    const int32_t pairs = meter.pairs();
+    int32_t i = 0;
+    for (int32_t n = pairs / 4; n > 0; --n, i += 8) {
+        meter.twoSteps();
+        meter.twoSteps();
+        meter.twoSteps();
+        meter.twoSteps();
+        pass.eight(i);
+    }
+    for (int32_t n = pairs % 4; n > 0; --n)
+        meter.twoSteps();
+    meterValue = meter.finish();
+    for (; i + 8 <= frames; i += 8)
+        pass.eight(i);
+    return pass.finish(i, frames);
+}
+
+// Two channel buffers of the block that do not meet at all.
+template <typename Sample> bool buffersApart(const Sample* a, const Sample* b, int32_t frames)
+{
+    const uintptr_t distance = reinterpret_cast<uintptr_t>(a) - reinterpret_cast<uintptr_t>(b);
+    const uintptr_t span = sizeof(Sample) * static_cast<uintptr_t>(frames);
+    return distance + (span - 1) > 2 * span - 2;
+}
+
+template <typename Sample> bool sameOrApart(const Sample* a, const Sample* b, int32_t frames)
+{
+    return a == b || buffersApart(a, b, frames);
+}
+
+// True when each output is the same as each input and as the other output, or apart from it:
+// then copying frame by frame gives what copying the channels one after the other gives.
+template <typename Sample>
+bool outputsSameOrApart(const Sample* in1, const Sample* in2, const Sample* out1, const Sample* out2, int32_t frames)
+{
+    // Separate buffers, the usual case, without branches first.
+    if (buffersApart(out1, in1, frames) & buffersApart(out1, in2, frames) & buffersApart(out2, in1, frames) &
+        buffersApart(out2, in2, frames) & sameOrApart(out1, out2, frames))
+        return true;
+    return sameOrApart(out1, in1, frames) && sameOrApart(out1, in2, frames) && sameOrApart(out2, in1, frames) &&
+           sameOrApart(out2, in2, frames) && sameOrApart(out1, out2, frames);
+}
+
+// Off mode's output where buffers partly overlap: whole channels one after the other unless
+// output 1 overlaps input 2 (then the frames go one by one, each read before it is written).
+template <typename Sample>
+__attribute__((noinline)) void copyOverlappingChannels(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
+                                                       int32_t frames)
+{
+    const auto overlaps = [frames](const Sample* a, const Sample* b) { return a < b + frames && b < a + frames; };
+    if (!overlaps(out1, in2)) {
+        std::memmove(out1, in1, sizeof(Sample) * static_cast<size_t>(frames));
+        std::memmove(out2, in2, sizeof(Sample) * static_cast<size_t>(frames));
+    } else {
+        for (int32_t i = 0; i < frames; ++i) {
+            const Sample u1 = in1[i];
+            const Sample u2 = in2[i];
+            out1[i] = u1;
+            out2[i] = u2;
+        }
+    }
+}
+
+// --- the other modes -----------------------------------------------------------------------
+
 template <typename Sample, int32_t Curve, bool Valve>
 void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
                   int32_t frames);
@@ -394,7 +620,39 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
     state.storeInto(e, c.cutoff[(frames - 1) % kChunkFrames], c.inverseDrive[(frames - 1) % kChunkFrames]);
 }
 
+// Off mode: the input passed and the meter smoother stepped at a gain of 1 (published here).
+// Copying frame by frame gives what copying the channels one after the other gives as long as
+// each output is the same as each input and the other output, or apart from it; other layouts
+// are copied channel by channel first and then only looked at.
+template <typename Sample>
+bool processOffIn(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
+                  int32_t frames)
+{
+    bool finite;
+    double meterValue;
+    if (out1 == in1 && out2 == in2) {
+        finite = passAndStepMeter<Sample, false>(e.meterGainFilter, in1, in2, out1, out2, frames, meterValue);
+    } else if (outputsSameOrApart<Sample>(in1, in2, out1, out2, frames)) {
+        finite = passAndStepMeter<Sample, true>(e.meterGainFilter, in1, in2, out1, out2, frames, meterValue);
+    } else {
+        copyOverlappingChannels(in1, in2, out1, out2, frames);
+        finite = passAndStepMeter<Sample, false>(e.meterGainFilter, out1, out2, out1, out2, frames, meterValue);
+    }
+    e.meterGain.store(meterValue, kRelaxed);
+    return finite;
+}
+
 }  // namespace
+
+bool processOff(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames)
+{
+    return processOffIn(e, in1, in2, out1, out2, frames);
+}
+
+bool processOff(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2, int32_t frames)
+{
+    return processOffIn(e, in1, in2, out1, out2, frames);
+}
 
 void process(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames,
              int32_t curve, bool valve)

@@ -14,12 +14,17 @@
 
 namespace blockKernel {
 
-// One block through gain curve `curve` (0..6), with the valve shaper or without.
+// One block through gain curve `curve` (0..6), with the valve shaper or without; and one block in
+// Off mode (it publishes the meter and returns true when every sample is known to be finite).
 #define MK_BLOCK_KERNEL_ENTRIES                                                                                        \
     void process(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames,   \
                  int32_t curve, bool valve);                                                                           \
     void process(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2,               \
-                 int32_t frames, int32_t curve, bool valve);
+                 int32_t frames, int32_t curve, bool valve);                                                           \
+    bool processOff(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2,                \
+                    int32_t frames);                                                                                   \
+    bool processOff(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2,            \
+                    int32_t frames);
 
 namespace baseline {
 MK_BLOCK_KERNEL_ENTRIES

@@ -164,51 +164,48 @@ void CCompressorEngine::processAny(const Sample* in1, const Sample* in2, Sample*
 {
     if (frames <= 0)
         return;
-    const bool off = processMode.load(kRelaxed) == kOff;
-    if (off)
+    if (processMode.load(kRelaxed) == kOff)
         processOff(in1, in2, out1, out2, frames);
     else
-        processBlock(in1, in2, out1, out2, frames);
+        processOn(in1, in2, out1, out2, frames);
+}
+
+template <typename Sample>
+void CCompressorEngine::processOn(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
+{
+    processBlock(in1, in2, out1, out2, frames);
     // A non-finite input, or one so large that its power overflows, would leave the filters
     // and the envelope poisoned for good: start again from rest instead.
-    if (!off && !stateIsFinite())
+    if (!stateIsFinite())
         suspend();
-    // One non-finite sample on the host's mix bus poisons everything after it: such a block
-    // goes out as silence, with the meter at rest.
-    if (!samplesAreFinite(out1, out2, frames)) {
-        std::fill(out1, out1 + frames, Sample(0));
-        std::fill(out2, out2 + frames, Sample(0));
-        primeMeterAtRest();
-        meterGain.store(1.0, kRelaxed);
-    }
+    silenceIfNotFinite(out1, out2, frames);
 }
 
 template <typename Sample>
 void CCompressorEngine::processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
 {
-    // The input as it is: whole channels at a time unless output 1 overlaps input 2 (then the
-    // frames go one by one, each read before it is written).
-    const auto overlaps = [frames](const Sample* a, const Sample* b) { return a < b + frames && b < a + frames; };
-    if (!overlaps(out1, in2)) {
-        if (out1 != in1)
-            std::memmove(out1, in1, sizeof(Sample) * static_cast<size_t>(frames));
-        if (out2 != in2)
-            std::memmove(out2, in2, sizeof(Sample) * static_cast<size_t>(frames));
-    } else {
-        for (int32_t i = 0; i < frames; ++i) {
-            const Sample u1 = in1[i];
-            const Sample u2 = in2[i];
-            out1[i] = u1;
-            out2[i] = u2;
-        }
-    }
-    // The meter smoother at a gain of 1 (published once per block).
-    CFilterSection meter = meterGainFilter;
-    double m = 1.0;
-    for (int32_t i = 0; i < frames; ++i)
-        m = meter.step(1.0);
-    meterGain.store(m, kRelaxed);
-    meterGainFilter = meter;
+    // The input as it is, and the meter smoother at a gain of 1. Off mode carries no other state,
+    // so only the samples need the finiteness check.
+#if MK_WIDE_KERNEL
+    const bool finite = wideKernel ? blockKernel::wide::processOff(*this, in1, in2, out1, out2, frames)
+                                   : blockKernel::baseline::processOff(*this, in1, in2, out1, out2, frames);
+#else
+    const bool finite = blockKernel::baseline::processOff(*this, in1, in2, out1, out2, frames);
+#endif
+    if (!finite)
+        silenceIfNotFinite(out1, out2, frames);
+}
+
+template <typename Sample> void CCompressorEngine::silenceIfNotFinite(Sample* out1, Sample* out2, int32_t frames)
+{
+    // One non-finite sample on the host's mix bus poisons everything after it: such a block
+    // goes out as silence, with the meter at rest.
+    if (samplesAreFinite(out1, out2, frames))
+        return;
+    std::fill(out1, out1 + frames, Sample(0));
+    std::fill(out2, out2 + frames, Sample(0));
+    primeMeterAtRest();
+    meterGain.store(1.0, kRelaxed);
 }
 
 template <typename Sample>

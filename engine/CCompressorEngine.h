@@ -103,8 +103,16 @@ private:
 
     template <typename Sample>
     void processAny(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    // Off mode, and the other two.
     template <typename Sample>
-    void processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
+    __attribute__((noinline)) void processOff(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
+                                              int32_t frames);
+    template <typename Sample>
+    __attribute__((noinline)) void processOn(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
+                                             int32_t frames);
+    // Silence and the meter at rest for a block that carries a NaN or an infinity.
+    template <typename Sample>
+    __attribute__((noinline)) void silenceIfNotFinite(Sample* out1, Sample* out2, int32_t frames);
     template <typename Sample>
     void processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     // Sets the meter smoother's state to its rest at gain 1 (the audio is not affected).

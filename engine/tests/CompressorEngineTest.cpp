@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -94,11 +95,12 @@ template <typename Sample> StereoSignal renderLiteral(LiteralCompressor& l, cons
     return out;
 }
 
-CCompressorEngine& freshEngine(const Settings& s)
+CCompressorEngine& freshEngine(const Settings& s,
+                               CCompressorEngine::KernelBuild build = CCompressorEngine::KernelBuild::fastest)
 {
     static CCompressorEngine* e = nullptr;
     delete e;
-    e = new CCompressorEngine();
+    e = new CCompressorEngine(build);
     apply(*e, s);
     e->suspend();
     return *e;
@@ -457,10 +459,10 @@ TEST(CompressorEngine, OnlyFiniteSamplesLeaveThe32BitPath)
 }
 
 // Off mode moves the meter exactly as stepping it frame by frame would, whatever the blocks, and
-// passes every buffer layout through.
-TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
+// passes every buffer layout through (in each build of the kernel).
+template <CCompressorEngine::KernelBuild Build> void expectOffModeMeterFollowsEveryFrame()
 {
-    CCompressorEngine& e = freshEngine({0, 3, 0.05, 9.5, 1.0});
+    CCompressorEngine& e = freshEngine({0, 3, 0.05, 9.5, 1.0}, Build);
     e.resume(44100.0);
     e.meterGainFilter.clearState();
     CFilterSection reference = e.meterGainFilter;
@@ -474,9 +476,15 @@ TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
         for (int32_t i = 0; i < n; ++i)
             m = tick(reference, 1.0);
         ASSERT_EQ(e.getMeterGain(), m) << pos;
-        ASSERT_EQ(e.meterGainFilter.y1, reference.y1) << pos;
-        ASSERT_EQ(e.meterGainFilter.x2, reference.x2) << pos;
-        ASSERT_EQ(e.meterGainFilter.offset, reference.offset) << pos;
+        const CFilterSection& f = e.meterGainFilter;
+        for (auto [value, expected] : {std::pair{f.x0, reference.x0},
+                                       {f.x1, reference.x1},
+                                       {f.x2, reference.x2},
+                                       {f.y0, reference.y0},
+                                       {f.y1, reference.y1},
+                                       {f.y2, reference.y2},
+                                       {f.offset, reference.offset}})
+            ASSERT_EQ(value, expected) << pos;
     }
     EXPECT_EQ(l, music.left);
     EXPECT_EQ(r, music.right);
@@ -491,4 +499,79 @@ TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
     e.process(a.data(), c.data(), c.data(), o2.data(), 1000);
     EXPECT_TRUE(std::equal(c.begin(), c.begin() + 1000, a.begin()));
     EXPECT_TRUE(std::equal(o2.begin(), o2.begin() + 1000, music.right.begin()));
+}
+
+TEST(CompressorEngine, OffModeMeterFollowsEveryFrameAndEveryLayoutPassesThrough)
+{
+    expectOffModeMeterFollowsEveryFrame<CCompressorEngine::KernelBuild::fastest>();
+    expectOffModeMeterFollowsEveryFrame<CCompressorEngine::KernelBuild::baseline>();
+}
+
+// The reference for Off mode's output: the channels copied one after the other, unless output 1
+// overlaps input 2 (then frame by frame, each frame read before it is written).
+template <typename Sample>
+void copyChannelsInTurn(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames)
+{
+    if (out1 + frames <= in2 || in2 + frames <= out1) {
+        std::memmove(out1, in1, sizeof(Sample) * static_cast<size_t>(frames));
+        std::memmove(out2, in2, sizeof(Sample) * static_cast<size_t>(frames));
+        return;
+    }
+    for (int32_t i = 0; i < frames; ++i) {
+        const Sample u1 = in1[i], u2 = in2[i];
+        out1[i] = u1;
+        out2[i] = u2;
+    }
+}
+
+// Off mode passes every arrangement of the four buffers in one pool, partly overlapping ones
+// too, as the channels copied in turn; also loud blocks whose sums overflow (all finite).
+template <typename Sample, CCompressorEngine::KernelBuild Build> void expectOffModeCopiesEveryLayout()
+{
+    struct Layout {
+        int32_t in1, in2, out1, out2;  // frame offsets into the pool
+    };
+    const Layout layouts[] = {
+        {0, 80, 160, 240},  // separate
+        {0, 80, 0, 80},  // in place
+        {0, 0, 0, 0},  // one buffer for all
+        {0, 0, 160, 160},  // one input, one output
+        {0, 80, 160, 160},  // one output for both channels
+        {0, 80, 80, 240},  // output 1 on input 2
+        {0, 80, 160, 0},  // output 2 on input 1
+        {0, 80, 80, 0},  // the channels swapped in place
+        {0, 80, 1, 240},  // output 1 partly over input 1, ahead and behind
+        {3, 80, 0, 240},   {0, 80, 85, 240},  // output 1 partly over input 2
+        {0, 80, 75, 240},  {0, 80, 160, 2},  // output 2 partly over input 1, over input 2
+        {0, 80, 160, 81},  {0, 80, 160, 163},  // the outputs partly over each other
+        {0, 10, 160, 240},  // the inputs partly over each other
+    };
+    const Sample loud = std::numeric_limits<Sample>::max() / 4;
+    for (int32_t frames : {37, 64}) {
+        for (Sample scale : {Sample(1), loud}) {
+            for (const Layout& l : layouts) {
+                SCOPED_TRACE(testing::Message() << "frames " << frames << " scale " << scale << " layout " << l.in1
+                                                << " " << l.in2 << " " << l.out1 << " " << l.out2);
+                std::vector<Sample> pool(320 + 64);
+                for (size_t i = 0; i < pool.size(); ++i)
+                    pool[i] = scale * static_cast<Sample>(1.5 + std::sin(0.37 * static_cast<double>(i)));
+                std::vector<Sample> expected = pool;
+                Sample* x = expected.data();
+                copyChannelsInTurn<Sample>(x + l.in1, x + l.in2, x + l.out1, x + l.out2, frames);
+                CCompressorEngine& e = freshEngine({CCompressorEngine::kOff, 0, 0.05, 1.0, 1.0}, Build);
+                Sample* p = pool.data();
+                e.process(p + l.in1, p + l.in2, p + l.out1, p + l.out2, frames);
+                EXPECT_EQ(pool, expected);
+            }
+        }
+    }
+}
+
+TEST(CompressorEngine, OffModeCopiesEveryBufferLayoutAsTheChannelsInTurn)
+{
+    using Build = CCompressorEngine::KernelBuild;
+    expectOffModeCopiesEveryLayout<float, Build::fastest>();
+    expectOffModeCopiesEveryLayout<double, Build::fastest>();
+    expectOffModeCopiesEveryLayout<float, Build::baseline>();
+    expectOffModeCopiesEveryLayout<double, Build::baseline>();
 }
