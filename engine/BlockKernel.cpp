@@ -287,21 +287,20 @@ __attribute__((noinline)) double valveStage(CCompressorEngine::Chunk& c, int32_t
 {
     CFilterSection meter = meterFilter;
     double m = 1.0;
-    const int32_t pairs = n & ~1;
-    const ValveLanes v(ceiling, inverseCeiling);
-    for (int32_t i = 0; i < pairs; i += 2) {
-        meter.step(c.gain[i]);
-        m = meter.step(c.gain[i + 1]);
-        const Pair g = loadLanes<Pair>(c.gain + i);
-        storeLanes(c.driven1 + i, valveShapePair(g * loadLanes<Pair>(c.driven1 + i), v));
-        storeLanes(c.driven2 + i, valveShapePair(g * loadLanes<Pair>(c.driven2 + i), v));
-    }
-    if (pairs < n) {
-        const double g = c.gain[pairs];
-        m = meter.step(g);
-        c.driven1[pairs] = valveShape(g * c.driven1[pairs], ceiling, inverseCeiling);
-        c.driven2[pairs] = valveShape(g * c.driven2[pairs], ceiling, inverseCeiling);
-    }
+    const ValveLanes<Lanes> v(ceiling, inverseCeiling);
+    acrossFrames(n, [&](auto lanes, int32_t i) {
+        using V = decltype(lanes);
+        for (int32_t k = 0; k < static_cast<int32_t>(sizeof(V) / sizeof(double)); ++k)
+            m = meter.step(c.gain[i + k]);
+        const V g = loadLanes<V>(c.gain + i);
+        if constexpr (sizeof(V) == sizeof(double)) {
+            c.driven1[i] = valveShape(g * c.driven1[i], ceiling, inverseCeiling);
+            c.driven2[i] = valveShape(g * c.driven2[i], ceiling, inverseCeiling);
+        } else {
+            storeLanes(c.driven1 + i, valveShapeLanes(V(g * loadLanes<V>(c.driven1 + i)), v));
+            storeLanes(c.driven2 + i, valveShapeLanes(V(g * loadLanes<V>(c.driven2 + i)), v));
+        }
+    });
     meterFilter = meter;
     return m;
 }

@@ -71,35 +71,36 @@ inline double valveShape(double y, double ceiling, double inverseCeiling)
     return (ceiling * (1.0 / -0.64)) * maths::tanhNonNegative(-0.64 * y * inverseCeiling);
 }
 
-// The valve shaper's factors for one ceiling in both lanes (made once per block, outside the
+// The valve shaper's factors for one ceiling in every lane (made once per block, outside the
 // loops): the ceiling and its reciprocal, the negative half's scale and slope.
-struct ValveLanes {
+template <typename V> struct ValveLanes {
     ValveLanes(double ceiling, double inverseCeiling)
-        : ceiling(splat<Pair>(ceiling)), inverseCeiling(splat<Pair>(inverseCeiling)),
-          negativeScale(splat<Pair>(ceiling * (1.0 / -0.64))), negativeSlope(splat<Pair>(-0.64))
+        : ceiling(splat<V>(ceiling)), inverseCeiling(splat<V>(inverseCeiling)),
+          negativeScale(splat<V>(ceiling * (1.0 / -0.64))), negativeSlope(splat<V>(-0.64))
     {
     }
-    Pair ceiling, inverseCeiling, negativeScale, negativeSlope;
+    V ceiling, inverseCeiling, negativeScale, negativeSlope;
 };
 
-// valveShape of two samples, lane by lane the same values: lanes of one sign take that half on
-// both lanes at once (samples keep their sign for many frames); lanes of mixed signs take both
+// valveShape of several samples, lane by lane the same values: lanes of one sign take that half
+// on every lane at once (samples keep their sign for many frames); lanes of mixed signs take both
 // halves and keep each lane's own.
-__attribute__((always_inline)) inline Pair valveShapePair(Pair y, const ValveLanes& v)
+template <typename V> __attribute__((always_inline)) inline V valveShapeLanes(V y, const ValveLanes<V>& v)
 {
+    constexpr int32_t kEveryLane = (1 << (sizeof(V) / sizeof(double))) - 1;
     const auto positive = y >= 0.0;
     const int32_t positiveLanes = laneMask(positive);
-    if (positiveLanes == 3)
-        return v.ceiling * maths::atanNonNegative(Pair(y * v.inverseCeiling));
-    const Pair negativeHalf = v.negativeScale * maths::tanhNonNegative(Pair(v.negativeSlope * y * v.inverseCeiling));
+    if (positiveLanes == kEveryLane)
+        return v.ceiling * maths::atanNonNegative(V(y * v.inverseCeiling));
+    const V negativeHalf = v.negativeScale * maths::tanhNonNegative(V(v.negativeSlope * y * v.inverseCeiling));
     if (positiveLanes == 0)
         return negativeHalf;
-    return maths::select(positive, Pair(v.ceiling * maths::atanNonNegative(Pair(y * v.inverseCeiling))), negativeHalf);
+    return maths::select(positive, V(v.ceiling * maths::atanNonNegative(V(y * v.inverseCeiling))), negativeHalf);
 }
 
 inline Pair valveShapePair(Pair y, double ceiling, double inverseCeiling)
 {
-    return valveShapePair(y, ValveLanes(ceiling, inverseCeiling));
+    return valveShapeLanes(y, ValveLanes<Pair>(ceiling, inverseCeiling));
 }
 
 }  // namespace MK_LANES_BUILD
