@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -261,10 +262,15 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
         ASSERT_EQ(status, 0) << rendering;
         CAudioData reference;
         ASSERT_TRUE(readAudioFile(out, reference, error)) << error;
+        // Ardour may ramp its fader's gain over its first cycle (seen from 0.99996 up to 1 after the
+        // plug-in): that cycle only has to come close; every later one must match bit for bit.
         size_t differing = 0;
         for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < kFrames; ++i)
-                differing += reference.channels[c][silent + i] == rendered.channels[c][i] ? 0 : 1;
+            for (size_t i = 0; i < kFrames; ++i) {
+                const double want = reference.channels[c][silent + i], got = rendered.channels[c][i];
+                const bool close = i < kCycle && std::fabs(got - want) <= 1e-4 * std::fabs(want);
+                differing += want == got || close ? 0 : 1;
+            }
         fewestDiffering = std::min(fewestDiffering, differing);
         if (differing == 0) {
             ++matches;
@@ -273,8 +279,9 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
         }
     }
     EXPECT_EQ(matches, 1) << "fewest differing samples: " << fewestDiffering;
-    std::printf("Ardour: %zu frames x 2 equal to the VST 2 render bit for bit after %zu silent frames\n", kFrames,
-                matchingSilence);
+    std::printf("Ardour: %zu frames x 2 equal to the VST 2 render (bit for bit after its first cycle) after %zu "
+                "silent frames\n",
+                kFrames, matchingSilence);
 
     // The session holds the plug-in's ports and its whole bank (through the state interface).
     std::stringstream session;
