@@ -373,12 +373,12 @@ std::vector<CBuild> everyBuild()
          },
          winBuildPresent()},
         // The baseline kernel build, on an emulated processor without AVX (where an AVX instruction
-        // would stop the program).
+        // would stop the program); not for the sanitizer builds, whose shadow memory qemu cannot map.
         {"x86-64 .so on a processor without AVX (qemu, Nehalem)",
          [](const std::vector<std::string>& a) {
              return run(joined({"qemu-x86_64", "-cpu", "Nehalem", MK_HOST_PATH, "render", MK_PLUGIN_PATH}, a));
          },
-         fs::exists("/usr/bin/qemu-x86_64")},
+         !MK_SANITIZED && fs::exists("/usr/bin/qemu-x86_64")},
         {"aarch64 .so under qemu",
          [](const std::vector<std::string>& a) {
              return run(joined({"qemu-aarch64", "-L", "/usr/aarch64-linux-gnu", kArmHost, "render", kArmPlugin}, a));
