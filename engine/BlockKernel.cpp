@@ -1,7 +1,7 @@
 // The block kernel: the per-sample model computed in passes over chunks of frames. This file is
 // compiled once for every processor and, on x86-64, once more for processors with AVX2 (three-
-// operand instructions); every lane computes the same operations in both, so the samples are the
-// same. MK_KERNEL_NAMESPACE names the build (baseline or wide).
+// operand instructions, four frames per register); every lane computes the same operations in
+// both, so the samples are the same. MK_KERNEL_NAMESPACE names the build (baseline or wide).
 #include "engine/BlockKernel.h"
 
 #include "engine/CFilterSectionPair.h"
