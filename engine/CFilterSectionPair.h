@@ -1,5 +1,5 @@
-// Two filter sections stepped side by side in one SSE2 register: lane 0 and lane 1 compute
-// exactly what tick() of each section computes. For sections that are never pass-through.
+// Two filter sections stepped side by side in one register: lane 0 and lane 1 compute exactly
+// what step() of each section computes. For sections that are never pass-through.
 #pragma once
 
 #include "engine/CFilterSection.h"
@@ -16,8 +16,8 @@ public:
     {
     }
 
-    // One step with the offset given, the one tick would flip to (the caller keeps the turns and
-    // sets the offset where it stops).
+    // One step with the offset given: the one each section's step would flip to (the caller
+    // keeps the turns and sets the offset where it stops).
     inline Pair tickWith(Pair x, Pair o)
     {
         const Pair xs = x + o;
@@ -31,19 +31,6 @@ public:
     }
     Pair offsetNow() const { return offset; }
     void setOffset(Pair o) { offset = o; }
-
-    inline Pair tick(Pair x)
-    {
-        offset = -offset;
-        const Pair xs = x + offset;
-        const Pair y = b0 * xs + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        y2 = y1;
-        x2 = x1;
-        x1 = xs;
-        y0 = y;
-        y1 = y + offset;
-        return y;
-    }
 
     // Writes the state back (coefficients are not changed by stepping).
     void storeInto(CFilterSection& s0, CFilterSection& s1) const
