@@ -369,7 +369,14 @@ std::vector<CBuild> everyBuild()
          true},
         {"Windows DLL under Wine",
          [](const std::vector<std::string>& a) {
-             return wineHost(joined({"render", kWinPlugin}, a));
+             CRun result = wineHost(joined({"render", kWinPlugin}, a));
+             // On a loaded machine Wine now and then ends with status 1 before the program has
+             // written a word (seen about once in a few hundred starts): such a run is made again.
+             if (result.status != 0 && result.out.empty() && result.err.empty()) {
+                 std::printf("(Wine ended with status %d and no output: run again)\n", result.status);
+                 result = wineHost(joined({"render", kWinPlugin}, a));
+             }
+             return result;
          },
          winBuildPresent()},
         // The baseline kernel build, on an emulated processor without AVX (where an AVX instruction
