@@ -615,7 +615,7 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
         outputStage<Sample, Valve>(c, out1 + start, out2 + start, n);
     }
     // Published once per block (a stale meter only shows for one frame of the editor).
-    e.meterGain.store(std::fabs(meterValue) <= 1.7976931348623157e308 ? meterValue : 1.0, kRelaxed);
+    e.meterGain.store(maths::isFinite(meterValue) ? meterValue : 1.0, kRelaxed);
     state.storeInto(e, c.cutoff[(frames - 1) % kChunkFrames], c.inverseDrive[(frames - 1) % kChunkFrames]);
 }
 

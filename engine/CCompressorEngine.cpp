@@ -20,8 +20,6 @@ constexpr double kFallbackRate = 44100.0;
 // The meter smoother's corner after resume (Hz).
 constexpr double kMeterCorner = 1000.0 * 0.7 / 300.0;
 
-inline bool isFiniteValue(double value) { return std::fabs(value) <= 1.7976931348623157e308; }
-
 // Sixteen bytes of samples (gcc vector extension) and the bits of their signs.
 template <typename Sample> struct SampleLanes;
 template <> struct SampleLanes<float> {
@@ -61,8 +59,8 @@ template <typename Sample> bool samplesAreFiniteIn(const Sample* channel1, const
 
 bool sectionIsFinite(const CFilterSection& s)
 {
-    return isFiniteValue(s.x0) && isFiniteValue(s.x1) && isFiniteValue(s.x2) && isFiniteValue(s.y0) &&
-           isFiniteValue(s.y1) && isFiniteValue(s.y2);
+    return maths::isFinite(s.x0) && maths::isFinite(s.x1) && maths::isFinite(s.x2) && maths::isFinite(s.y0) &&
+           maths::isFinite(s.y1) && maths::isFinite(s.y2);
 }
 
 }  // namespace
@@ -92,7 +90,7 @@ void CCompressorEngine::resume(double hostSampleRate)
 {
     // The meter smoother runs at the rate the host reports, unless that is no rate at all (0 or
     // not a number would give it non-finite coefficients, and every block would restart the engine).
-    const bool reportedRate = hostSampleRate > 0.0 && isFiniteValue(hostSampleRate);
+    const bool reportedRate = hostSampleRate > 0.0 && maths::isFinite(hostSampleRate);
     meterGainFilter.sampleRate = reportedRate ? hostSampleRate : kFallbackRate;
     meterGainFilter.design();
     meterGainFilter.frequency = kMeterCorner;
@@ -134,7 +132,7 @@ void CCompressorEngine::primeMeterAtRest()
 
 bool CCompressorEngine::stateIsFinite() const
 {
-    return isFiniteValue(driveSmoothed) && isFiniteValue(outputGainSmoothed) && isFiniteValue(optoLevel) &&
+    return maths::isFinite(driveSmoothed) && maths::isFinite(outputGainSmoothed) && maths::isFinite(optoLevel) &&
            sectionIsFinite(meterGainFilter) && sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) &&
            sectionIsFinite(optoFilter) && sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
 }

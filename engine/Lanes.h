@@ -63,9 +63,7 @@ inline double onlyWhere(bool condition, double v) { return condition ? v : 0.0; 
 
 // True when the condition holds in any lane, in every lane.
 inline bool anyLane(bool condition) { return condition; }
-inline bool anyLane(PairMask condition) { return (condition[0] | condition[1]) != 0; }
 inline bool allLanes(bool condition) { return condition; }
-inline bool allLanes(PairMask condition) { return (condition[0] & condition[1]) != 0; }
 
 // The bits of each lane as integers and back (for exponent arithmetic).
 inline PairBits bitsOf(Pair v) { return reinterpret_cast<PairBits>(v); }
@@ -119,6 +117,9 @@ inline double opaque(double value)
 }
 inline Pair greaterOf(Pair a, Pair b) { return a > b ? a : b; }
 #endif
+// (from the lanes' sign mask: one instruction on x86-64 instead of a move of each lane)
+inline bool anyLane(PairMask condition) { return laneMask(condition) != 0; }
+inline bool allLanes(PairMask condition) { return laneMask(condition) == 3; }
 #if MK_QUAD_LANES
 inline Quad onlyWhere(QuadMask condition, Quad v)
 {

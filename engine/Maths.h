@@ -57,6 +57,8 @@ inline Wide twoProduct(double a, double b)
 
 inline double infinity() { return std::numeric_limits<double>::infinity(); }
 inline double absolute(double x) { return fromBits(bitsOf(x) & INT64_C(0x7fffffffffffffff)); }
+// False for infinities and NaN.
+inline bool isFinite(double x) { return absolute(x) <= 1.7976931348623157e308; }
 inline bool signBit(double x) { return bitsOf(x) < 0; }
 inline int32_t biasedExponent(double x) { return static_cast<int32_t>((bitsOf(x) >> 52) & 0x7ff); }
 // 2^k for k in -1022..1023.
@@ -355,13 +357,6 @@ template <typename V> inline typename LaneParts<V>::Shorts topPartsOnly(int16_t 
 template <typename V> inline V lanesOf(const LaneConstant& c) { return splat<V>(c.lanes[0]); }
 template <> inline Pair lanesOf<Pair>(const LaneConstant& c) { return loadLanes<Pair>(c.lanes); }
 
-// Whether a condition holds in any lane, in every lane (from the lanes' sign mask: one
-// instruction on x86-64 instead of a move of each lane).
-inline bool inAnyLane(bool c) { return c; }
-inline bool inEveryLane(bool c) { return c; }
-template <typename M> inline bool inAnyLane(M c) { return laneMask(c) != 0; }
-template <typename M> inline bool inEveryLane(M c) { return laneMask(c) == (1 << (sizeof(M) / sizeof(int64_t))) - 1; }
-
 // The top sixteen bits of a lane (sign, exponent and the top four mantissa bits) read as a signed
 // integer: non-negative values in order, -0 and negative values below them. For vectors the
 // limits below are one minimum or maximum instruction over all the 16-bit parts.
@@ -520,9 +515,9 @@ template <typename V> inline V tanhFromTable(V u)
 template <typename V> inline V tanhNonNegative(V u)
 {
     const auto large = u > lanesOf<V>(kTanh.rationalEnd);
-    if (!inAnyLane(large))
+    if (!anyLane(large))
         return tanhRational(u);
-    if (inEveryLane(large))
+    if (allLanes(large))
         return tanhFromTable(u);
     return select(large, tanhFromTable(u), tanhRational(u));
 }
