@@ -22,11 +22,11 @@ template <typename Sample> void kernel(benchmark::State& state)
     const auto mode = static_cast<int32_t>(state.range(0));
     const auto block = static_cast<int32_t>(state.range(1));
     CCompressorEngine engine;
-    engine.processMode = mode;
-    engine.curveIndex = curveIndexFromValue(kParameterTable[kRatio].defaultValue);
-    engine.releaseScale = releaseScaleFromValue(kParameterTable[kTime].defaultValue);
-    engine.driveTarget = driveTargetFromValue(kParameterTable[kCompression].defaultValue);
-    engine.outputGainTarget = outputGainTargetFromValue(kParameterTable[kOutput].defaultValue);
+    engine.setProcessMode(mode);
+    engine.setCurveIndex(curveIndexFromValue(kParameterTable[kRatio].defaultValue));
+    engine.setReleaseScale(releaseScaleFromValue(kParameterTable[kTime].defaultValue));
+    engine.setDriveTarget(driveTargetFromValue(kParameterTable[kCompression].defaultValue));
+    engine.setOutputGainTarget(outputGainTargetFromValue(kParameterTable[kOutput].defaultValue));
     engine.suspend();
     engine.resume(44100.0);
     const StereoSignal& in = music();

@@ -99,31 +99,31 @@ template <typename V> __attribute__((always_inline)) inline void sinCosLanes(CCo
 // The model's state in locals for the block, taken from the engine and stored back at its end;
 // the engine values are read here, once per block.
 struct BlockState {
-    explicit BlockState(const CCompressorEngine& e)
-        : glides(makePair(e.outputGainSmoothed, e.driveSmoothed)),
-          glideGoals(makePair(e.outputGainTarget.load(kRelaxed), e.driveTarget.load(kRelaxed))),
-          glideOffsets(splat<Pair>(e.smoothingOffset)), release(e.releaseScale.load(kRelaxed)), n1(e.noiseState1),
-          n2(e.noiseState2), n3(e.noiseState3), opto(e.optoLevel), sideChain(e.sideChainFilter1, e.sideChainFilter2),
-          powerAverages(e.fastPowerFilter, e.slowPowerFilter), optoCell(e.optoFilter), meter(e.meterGainFilter),
-          optoRate(e.optoFilter.sampleRate), optoQ(e.optoFilter.q)
+    BlockState(const CCompressorEngine& engine, const CCompressorEngine::Model& m)
+        : glides(makePair(m.outputGainSmoothed, m.driveSmoothed)),
+          glideGoals(makePair(engine.outputGainTarget(), engine.driveTarget())),
+          glideOffsets(splat<Pair>(m.smoothingOffset)), release(engine.releaseScale()), n1(m.noiseState1),
+          n2(m.noiseState2), n3(m.noiseState3), opto(m.optoLevel), sideChain(m.sideChainFilter1, m.sideChainFilter2),
+          powerAverages(m.fastPowerFilter, m.slowPowerFilter), optoCell(m.optoFilter), meter(m.meterGainFilter),
+          optoRate(m.optoFilter.sampleRate), optoQ(m.optoFilter.q)
     {
     }
 
-    void storeInto(CCompressorEngine& e, double lastCutoff, double lastInverseDrive)
+    void storeInto(CCompressorEngine::Model& m, double lastCutoff, double lastInverseDrive)
     {
-        e.driveSmoothed = glides[1];
-        e.inverseDrive = lastInverseDrive;
-        e.outputGainSmoothed = glides[0];
-        e.smoothingOffset = glideOffsets[0];
-        e.noiseState1 = n1;
-        e.noiseState2 = n2;
-        e.noiseState3 = n3;
-        e.optoLevel = opto;
+        m.driveSmoothed = glides[1];
+        m.inverseDrive = lastInverseDrive;
+        m.outputGainSmoothed = glides[0];
+        m.smoothingOffset = glideOffsets[0];
+        m.noiseState1 = n1;
+        m.noiseState2 = n2;
+        m.noiseState3 = n3;
+        m.optoLevel = opto;
         optoCell.frequency = lastCutoff;
-        sideChain.storeInto(e.sideChainFilter1, e.sideChainFilter2);
-        powerAverages.storeInto(e.fastPowerFilter, e.slowPowerFilter);
-        e.optoFilter = optoCell;
-        e.meterGainFilter = meter;
+        sideChain.storeInto(m.sideChainFilter1, m.sideChainFilter2);
+        powerAverages.storeInto(m.fastPowerFilter, m.slowPowerFilter);
+        m.optoFilter = optoCell;
+        m.meterGainFilter = meter;
     }
 
     Pair glides;  // make-up gain and drive, side by side
@@ -591,8 +591,9 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
 {
     const double ceiling = kValveCeiling[Curve];
     const double inverseCeiling = 1.0 / ceiling;
-    BlockState state(e);
-    CCompressorEngine::Chunk& c = e.chunk;
+    CCompressorEngine::Model& model = EngineInternals::model(e);
+    BlockState state(e, model);
+    CCompressorEngine::Chunk& c = EngineInternals::chunk(e);
     double meterValue = 1.0;
 
     // Each stage does one part of the per-sample step for every frame of a chunk, with the same
@@ -615,8 +616,8 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
         outputStage<Sample, Valve>(c, out1 + start, out2 + start, n);
     }
     // Published once per block (a stale meter only shows for one frame of the editor).
-    e.meterGain.store(maths::isFinite(meterValue) ? meterValue : 1.0, kRelaxed);
-    state.storeInto(e, c.cutoff[(frames - 1) % kChunkFrames], c.inverseDrive[(frames - 1) % kChunkFrames]);
+    EngineInternals::publishMeterGain(e, maths::isFinite(meterValue) ? meterValue : 1.0);
+    state.storeInto(model, c.cutoff[(frames - 1) % kChunkFrames], c.inverseDrive[(frames - 1) % kChunkFrames]);
 }
 
 // Off mode: the input passed and the meter smoother stepped at a gain of 1 (published here).
@@ -629,15 +630,16 @@ bool processOffIn(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
 {
     bool finite;
     double meterValue;
+    CFilterSection& meter = EngineInternals::model(e).meterGainFilter;
     if (out1 == in1 && out2 == in2) {
-        finite = passAndStepMeter<Sample, false>(e.meterGainFilter, in1, in2, out1, out2, frames, meterValue);
+        finite = passAndStepMeter<Sample, false>(meter, in1, in2, out1, out2, frames, meterValue);
     } else if (outputsSameOrApart<Sample>(in1, in2, out1, out2, frames)) {
-        finite = passAndStepMeter<Sample, true>(e.meterGainFilter, in1, in2, out1, out2, frames, meterValue);
+        finite = passAndStepMeter<Sample, true>(meter, in1, in2, out1, out2, frames, meterValue);
     } else {
         copyOverlappingChannels(in1, in2, out1, out2, frames);
-        finite = passAndStepMeter<Sample, false>(e.meterGainFilter, out1, out2, out1, out2, frames, meterValue);
+        finite = passAndStepMeter<Sample, false>(meter, out1, out2, out1, out2, frames, meterValue);
     }
-    e.meterGain.store(meterValue, kRelaxed);
+    EngineInternals::publishMeterGain(e, meterValue);
     return finite;
 }
 

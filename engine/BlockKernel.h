@@ -12,6 +12,21 @@
 #define MK_WIDE_KERNEL 0
 #endif
 
+// The engine's own parts, its block kernel and its tests, reach its state through here; nothing
+// else does (the rest of the program sees the engine's interface).
+struct EngineInternals {
+    __attribute__((always_inline)) static CCompressorEngine::Model& model(CCompressorEngine& e) { return e.model; }
+    __attribute__((always_inline)) static const CCompressorEngine::Model& model(const CCompressorEngine& e)
+    {
+        return e.model;
+    }
+    __attribute__((always_inline)) static CCompressorEngine::Chunk& chunk(CCompressorEngine& e) { return e.chunk; }
+    __attribute__((always_inline)) static void publishMeterGain(CCompressorEngine& e, double gain)
+    {
+        e.meterGain.store(gain, std::memory_order_relaxed);
+    }
+};
+
 namespace blockKernel {
 
 // One block through gain curve `curve` (0..6), with the valve shaper or without; and one block in

@@ -74,16 +74,24 @@ bool blockKernel::wideAvailable() { return MK_WIDE_KERNEL && processorRunsAvx2()
 
 void CCompressorEngine::suspend()
 {
-    driveSmoothed = driveTarget.load(kRelaxed);
-    outputGainSmoothed = outputGainTarget.load(kRelaxed);
-    for (CFilterSection* s :
-         {&meterGainFilter, &sideChainFilter1, &sideChainFilter2, &optoFilter, &fastPowerFilter, &slowPowerFilter}) {
+    model.driveSmoothed = driveTarget();
+    model.outputGainSmoothed = outputGainTarget();
+    for (CFilterSection* s : {&model.meterGainFilter, &model.sideChainFilter1, &model.sideChainFilter2,
+                              &model.optoFilter, &model.fastPowerFilter, &model.slowPowerFilter}) {
         s->design();
         s->clearState();
     }
     primeMeterAtRest();
     meterGain.store(1.0, kRelaxed);
-    optoLevel = kOptoRest;
+    model.optoLevel = kOptoRest;
+}
+
+void CCompressorEngine::restart(double startDrive, double startOutputGain)
+{
+    model = Model();
+    suspend();
+    model.driveSmoothed = startDrive;
+    model.outputGainSmoothed = startOutputGain;
 }
 
 void CCompressorEngine::resume(double hostSampleRate)
@@ -91,30 +99,30 @@ void CCompressorEngine::resume(double hostSampleRate)
     // The meter smoother runs at the rate the host reports, unless that is no rate at all (0 or
     // not a number would give it non-finite coefficients, and every block would restart the engine).
     const bool reportedRate = hostSampleRate > 0.0 && maths::isFinite(hostSampleRate);
-    meterGainFilter.sampleRate = reportedRate ? hostSampleRate : kFallbackRate;
-    meterGainFilter.design();
-    meterGainFilter.frequency = kMeterCorner;
-    meterGainFilter.design();
-    meterGainFilter.clearState();
+    model.meterGainFilter.sampleRate = reportedRate ? hostSampleRate : kFallbackRate;
+    model.meterGainFilter.design();
+    model.meterGainFilter.frequency = kMeterCorner;
+    model.meterGainFilter.design();
+    model.meterGainFilter.clearState();
     primeMeterAtRest();
-    smoothingOffset = 1e-17;
+    model.smoothingOffset = 1e-17;
 
     // The detector keeps its 44100 Hz tuning at rates it was not made for.
     const double rate = hostSampleRate >= 20000.0 && hostSampleRate <= 200000.0 ? hostSampleRate : kFallbackRate;
-    optoFilter.sampleRate = rate;
-    optoFilter.design();
-    optoFilter.clearState();
-    fastPowerFilter.sampleRate = rate;
-    fastPowerFilter.frequency = 5.0;
-    fastPowerFilter.q = 0.5;
-    fastPowerFilter.design();
-    fastPowerFilter.clearState();
-    slowPowerFilter.sampleRate = rate;
-    slowPowerFilter.frequency = 2.0;
-    slowPowerFilter.q = 0.5;
-    slowPowerFilter.design();
-    slowPowerFilter.clearState();
-    for (CFilterSection* s : {&sideChainFilter1, &sideChainFilter2}) {
+    model.optoFilter.sampleRate = rate;
+    model.optoFilter.design();
+    model.optoFilter.clearState();
+    model.fastPowerFilter.sampleRate = rate;
+    model.fastPowerFilter.frequency = 5.0;
+    model.fastPowerFilter.q = 0.5;
+    model.fastPowerFilter.design();
+    model.fastPowerFilter.clearState();
+    model.slowPowerFilter.sampleRate = rate;
+    model.slowPowerFilter.frequency = 2.0;
+    model.slowPowerFilter.q = 0.5;
+    model.slowPowerFilter.design();
+    model.slowPowerFilter.clearState();
+    for (CFilterSection* s : {&model.sideChainFilter1, &model.sideChainFilter2}) {
         s->sampleRate = rate;
         s->design();
         s->clearState();
@@ -125,16 +133,18 @@ void CCompressorEngine::primeMeterAtRest()
 {
     // The state a long run at gain 1 leaves behind, so the first samples publish about 1.0
     // instead of rising from 0 (which would show full gain reduction).
-    CFilterSection& m = meterGainFilter;
+    CFilterSection& m = model.meterGainFilter;
     m.x0 = m.x1 = m.x2 = 1.0;
     m.y0 = m.y1 = m.y2 = 1.0;
 }
 
 bool CCompressorEngine::stateIsFinite() const
 {
-    return maths::isFinite(driveSmoothed) && maths::isFinite(outputGainSmoothed) && maths::isFinite(optoLevel) &&
-           sectionIsFinite(meterGainFilter) && sectionIsFinite(fastPowerFilter) && sectionIsFinite(slowPowerFilter) &&
-           sectionIsFinite(optoFilter) && sectionIsFinite(sideChainFilter1) && sectionIsFinite(sideChainFilter2);
+    return maths::isFinite(model.driveSmoothed) && maths::isFinite(model.outputGainSmoothed) &&
+           maths::isFinite(model.optoLevel) && sectionIsFinite(model.meterGainFilter) &&
+           sectionIsFinite(model.fastPowerFilter) && sectionIsFinite(model.slowPowerFilter) &&
+           sectionIsFinite(model.optoFilter) && sectionIsFinite(model.sideChainFilter1) &&
+           sectionIsFinite(model.sideChainFilter2);
 }
 
 bool CCompressorEngine::samplesAreFinite(const float* channel1, const float* channel2, int32_t frames)
@@ -162,7 +172,7 @@ void CCompressorEngine::processAny(const Sample* in1, const Sample* in2, Sample*
 {
     if (frames <= 0)
         return;
-    if (processMode.load(kRelaxed) == kOff)
+    if (processMode() == kOff)
         processOff(in1, in2, out1, out2, frames);
     else
         processOn(in1, in2, out1, out2, frames);
@@ -211,8 +221,8 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
 {
     // The engine values are taken once per block: a change from the host lands at the next block.
     // (The audio thread limits its copy of the curve index; it never stores into the value.)
-    const int32_t curve = limitedCurveIndex(curveIndex.load(kRelaxed));
-    const bool valve = processMode.load(kRelaxed) == kValve;
+    const int32_t curve = limitedCurveIndex(curveIndex());
+    const bool valve = processMode() == kValve;
 #if MK_WIDE_KERNEL
     if (wideKernel) {
         blockKernel::wide::process(*this, in1, in2, out1, out2, frames, curve, valve);

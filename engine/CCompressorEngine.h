@@ -66,38 +66,88 @@ public:
     // The smoothed gain factor the meter shows; 1.0 means no gain reduction.
     double getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
 
-    // --- engine values: written by the parameter set on any thread, taken once per block
-    std::atomic<int32_t> processMode{kClear};
-    std::atomic<int32_t> curveIndex{0};
-    std::atomic<double> releaseScale{0.05};
-    std::atomic<double> driveTarget{1.0};
-    std::atomic<double> outputGainTarget{1.0};
+    // --- engine values: set by the parameter set on any thread, taken once per block
+    void setProcessMode(int32_t mode) { values.processMode.store(mode, std::memory_order_relaxed); }
+    void setCurveIndex(int32_t index) { values.curveIndex.store(index, std::memory_order_relaxed); }
+    void setReleaseScale(double scale) { values.releaseScale.store(scale, std::memory_order_relaxed); }
+    void setDriveTarget(double drive) { values.driveTarget.store(drive, std::memory_order_relaxed); }
+    void setOutputGainTarget(double gain) { values.outputGainTarget.store(gain, std::memory_order_relaxed); }
+    int32_t processMode() const { return values.processMode.load(std::memory_order_relaxed); }
+    int32_t curveIndex() const { return values.curveIndex.load(std::memory_order_relaxed); }
+    double releaseScale() const { return values.releaseScale.load(std::memory_order_relaxed); }
+    double driveTarget() const { return values.driveTarget.load(std::memory_order_relaxed); }
+    double outputGainTarget() const { return values.outputGainTarget.load(std::memory_order_relaxed); }
 
-    // --- state of the per-sample model (audio thread)
-    double driveSmoothed = 1.0;
-    double inverseDrive = 1.0;
-    double outputGainSmoothed = 1.0;
-    double smoothingOffset = 1e-17;
-    // Sections in the order they are created.
-    CFilterSection meterGainFilter{CFilterSection::kLowPass, 2.0, 0.583};
-    uint32_t noiseState1 = 592;
-    uint32_t noiseState2 = 153768;
-    uint32_t noiseState3 = 1526;
-    CFilterSection fastPowerFilter{CFilterSection::kLowPass, 5.0, 0.5};
-    CFilterSection slowPowerFilter{CFilterSection::kLowPass, 20.0, 0.5};
-    CFilterSection optoFilter{CFilterSection::kLowPass, 1.0, 0.1};
-    CFilterSection sideChainFilter1{CFilterSection::kHighPass, 40.0, 0.3};
-    CFilterSection sideChainFilter2{CFilterSection::kHighPass, 40.0, 0.3};
-    double optoLevel = 0.0001;  // power
+    // Everything the model carries from block to block back to a new engine's state, as its
+    // owner's first suspend left it with the glides at rest on these values: with the same engine
+    // values and the same resume, the samples that follow are those of a new engine. The engine
+    // values stay as they are.
+    void restart(double startDrive, double startOutputGain);
+
+    // For an engine that never processes (a UI's mirror of the effect): the meter shows a
+    // reading taken elsewhere.
+    void showMeterGain(double gain) { meterGain.store(gain, std::memory_order_relaxed); }
+
+    // Frames per pass of the block kernel.
+    static constexpr int32_t kChunkFrames = 128;
+
+    // The state of the per-sample model (audio thread). Its initial values are a new engine's.
+    struct Model {
+        double driveSmoothed = 1.0;
+        double inverseDrive = 1.0;
+        double outputGainSmoothed = 1.0;
+        double smoothingOffset = 1e-17;
+        // Sections in the order they are created.
+        CFilterSection meterGainFilter{CFilterSection::kLowPass, 2.0, 0.583};
+        uint32_t noiseState1 = 592;
+        uint32_t noiseState2 = 153768;
+        uint32_t noiseState3 = 1526;
+        CFilterSection fastPowerFilter{CFilterSection::kLowPass, 5.0, 0.5};
+        CFilterSection slowPowerFilter{CFilterSection::kLowPass, 20.0, 0.5};
+        CFilterSection optoFilter{CFilterSection::kLowPass, 1.0, 0.1};
+        CFilterSection sideChainFilter1{CFilterSection::kHighPass, 40.0, 0.3};
+        CFilterSection sideChainFilter2{CFilterSection::kHighPass, 40.0, 0.3};
+        double optoLevel = 0.0001;  // power
+    };
+
+    // Per-chunk working values of the kernel's passes.
+    struct Chunk {
+        double drive[kChunkFrames];
+        double outputGain[kChunkFrames];
+        double driven1[kChunkFrames];
+        double driven2[kChunkFrames];
+        double power[kChunkFrames];
+        double fastPower[kChunkFrames];
+        double slowPower[kChunkFrames];
+        double inverseDrive[kChunkFrames];
+        double cutoff[kChunkFrames];
+        double angle[kChunkFrames];
+        double sine[kChunkFrames];
+        double cosine[kChunkFrames];
+        double level[kChunkFrames];
+        double gain[kChunkFrames];
+    };
+
+private:
+    // The block kernel (and the engine's own tests) reach the state through EngineInternals.
+    friend struct EngineInternals;
+
+    struct Values {
+        std::atomic<int32_t> processMode{kClear};
+        std::atomic<int32_t> curveIndex{0};
+        std::atomic<double> releaseScale{0.05};
+        std::atomic<double> driveTarget{1.0};
+        std::atomic<double> outputGainTarget{1.0};
+    };
+    Values values;
+    Model model;
+    // Working memory of the block kernel (audio thread).
+    Chunk chunk;
     // Written once per block by the audio thread, read by the editor.
     std::atomic<double> meterGain{1.0};
 
     static_assert(std::atomic<double>::is_always_lock_free, "the meter gain must be a plain store");
 
-    // Frames per pass of the block kernel.
-    static constexpr int32_t kChunkFrames = 128;
-
-private:
     // The block kernel built for AVX2 (x86-64 processors that have it); else the baseline build.
     const bool wideKernel;
 
@@ -119,26 +169,4 @@ private:
     void primeMeterAtRest();
     // True when every value the model carries from block to block is finite.
     bool stateIsFinite() const;
-
-public:
-    // Per-chunk working values of the kernel's passes.
-    struct Chunk {
-        double drive[kChunkFrames];
-        double outputGain[kChunkFrames];
-        double driven1[kChunkFrames];
-        double driven2[kChunkFrames];
-        double power[kChunkFrames];
-        double fastPower[kChunkFrames];
-        double slowPower[kChunkFrames];
-        double inverseDrive[kChunkFrames];
-        double cutoff[kChunkFrames];
-        double angle[kChunkFrames];
-        double sine[kChunkFrames];
-        double cosine[kChunkFrames];
-        double level[kChunkFrames];
-        double gain[kChunkFrames];
-    };
-
-    // Working memory of the block kernel (audio thread).
-    Chunk chunk;
 };

@@ -124,13 +124,11 @@ MossKeelLv2::~MossKeelLv2()
 void MossKeelLv2::activate()
 {
     // An LV2 host expects an activated plug-in to have no history (hosts deactivate and activate
-    // it on transport jumps). Deactivation suspended the engine; its noise starts again as in a
-    // new engine, so every activation processes as a new instance with these settings would.
-    const auto fresh = std::make_unique<CCompressorEngine>();
-    effect->engine.noiseState1 = fresh->noiseState1;
-    effect->engine.noiseState2 = fresh->noiseState2;
-    effect->engine.noiseState3 = fresh->noiseState3;
-    effect->engine.inverseDrive = fresh->inverseDrive;
+    // it on transport jumps and session loads): the effect's resume starts its engine again as a
+    // new one, and the next run applies every control port again, as a new instance's first
+    // run does (the resume recalls the selected program, which need not hold the ports' values).
+    for (float& value : applied)
+        value = NAN;
     dispatch(effMainsChanged, 0, 1);
 }
 

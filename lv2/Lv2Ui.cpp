@@ -145,7 +145,7 @@ void MossKeelUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
             const int32_t parameter = lv2port::kControlPorts[port].parameter;
             effect->setParameter(parameter, lv2port::normalisedFromPort(parameter, value));
         } else if (port == lv2port::kGainChangePort) {
-            effect->engine.meterGain.store(lv2port::gainFromGainChangeDb(value), std::memory_order_relaxed);
+            effect->engine.showMeterGain(lv2port::gainFromGainChangeDb(value));
         }
     } else if (port == lv2port::kNotifyMessagePort && format == uris.atomEventTransfer && size >= sizeof(LV2_Atom)) {
         const auto* atom = static_cast<const LV2_Atom*>(buffer);

@@ -27,6 +27,8 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
         setParameter(index, first ? first->getValue(index) : kParameterTable[index].defaultValue);
     createEditor();
     suspend();
+    startDrive = engine.driveTarget();
+    startOutputGain = engine.outputGainTarget();
     // Last, once everything else exists.
     meterSettings = prefs::loadMeterSettings(settings::settingsStore());
 }

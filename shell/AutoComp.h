@@ -72,6 +72,9 @@ public:
 
 private:
     prefs::MeterSettings meterSettings;
+    // The glides' values after construction (the first program's), where a new engine starts.
+    double startDrive = 1.0;
+    double startOutputGain = 1.0;
     // The last normalised value received per parameter (0..1); any thread writes them.
     std::atomic<float> parameterValue[kNumParams] = {};
 

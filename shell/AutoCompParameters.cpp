@@ -27,19 +27,19 @@ void AutoComp::setParameter(VstInt32 index, float value)
         const double engineValue = info->toEngine(clamped);
         switch (info->target) {
         case EngineValue::processMode:
-            engine.processMode.store(static_cast<int32_t>(engineValue), kRelaxed);
+            engine.setProcessMode(static_cast<int32_t>(engineValue));
             break;
         case EngineValue::curveIndex:
-            engine.curveIndex.store(static_cast<int32_t>(engineValue), kRelaxed);
+            engine.setCurveIndex(static_cast<int32_t>(engineValue));
             break;
         case EngineValue::releaseScale:
-            engine.releaseScale.store(engineValue, kRelaxed);
+            engine.setReleaseScale(engineValue);
             break;
         case EngineValue::driveTarget:
-            engine.driveTarget.store(engineValue, kRelaxed);
+            engine.setDriveTarget(engineValue);
             break;
         case EngineValue::outputGainTarget:
-            engine.outputGainTarget.store(engineValue, kRelaxed);
+            engine.setOutputGainTarget(engineValue);
             break;
         case EngineValue::none:
             break;
@@ -88,6 +88,10 @@ void AutoComp::suspend()
 void AutoComp::resume()
 {
     AudioEffectX::resume();
+    // Whatever ran before the host suspended, the engine starts again as this effect's new one
+    // (its glides from the first program's values): a host that suspends and resumes (an LV2
+    // host that deactivates and activates) hears what a new instance with the same settings plays.
+    engine.restart(startDrive, startOutputGain);
     engine.resume(getSampleRate());
     setProgram(curProgram);
 }

@@ -39,11 +39,11 @@ const Settings kSettings[] = {
 
 void apply(CCompressorEngine& e, const Settings& s)
 {
-    e.processMode = s.mode;
-    e.curveIndex = s.curve;
-    e.releaseScale = s.releaseScale;
-    e.driveTarget = s.drive;
-    e.outputGainTarget = s.outputGain;
+    e.setProcessMode(s.mode);
+    e.setCurveIndex(s.curve);
+    e.setReleaseScale(s.releaseScale);
+    e.setDriveTarget(s.drive);
+    e.setOutputGainTarget(s.outputGain);
 }
 
 void apply(LiteralCompressor& l, const Settings& s)
@@ -122,7 +122,7 @@ template <typename Sample> void expectKernelFollowsTheLiteralModel()
         const double deviation = worstRelativeDeviation(fast, reference);
         worst = std::max(worst, deviation);
         EXPECT_LE(deviation, 1e-12) << "mode " << s.mode << " curve " << s.curve;
-        EXPECT_EQ(e.optoLevel, literal.optoLevel);
+        EXPECT_EQ(EngineInternals::model(e).optoLevel, literal.optoLevel);
     }
     std::printf("worst relative deviation from the literal model (%zu-byte samples): %.3g\n", sizeof(Sample), worst);
 }
@@ -173,13 +173,15 @@ TEST(CompressorEngine, KernelFollowsTheLiteralModelWhileParametersChange)
 TEST(CompressorEngine, FreshEngineIsAtRestAndTunedFor44100)
 {
     CCompressorEngine e;
-    EXPECT_EQ(e.optoLevel, 0.0001);
+    EXPECT_EQ(EngineInternals::model(e).optoLevel, 0.0001);
     EXPECT_EQ(e.getMeterGain(), 1.0);
-    for (const CFilterSection* s : {&e.meterGainFilter, &e.fastPowerFilter, &e.slowPowerFilter, &e.optoFilter,
-                                    &e.sideChainFilter1, &e.sideChainFilter2})
+    for (const CFilterSection* s :
+         {&EngineInternals::model(e).meterGainFilter, &EngineInternals::model(e).fastPowerFilter,
+          &EngineInternals::model(e).slowPowerFilter, &EngineInternals::model(e).optoFilter,
+          &EngineInternals::model(e).sideChainFilter1, &EngineInternals::model(e).sideChainFilter2})
         EXPECT_EQ(s->sampleRate, 44100.0);
-    EXPECT_EQ(e.slowPowerFilter.frequency, 20.0);
-    EXPECT_EQ(e.noiseState2, 153768u);
+    EXPECT_EQ(EngineInternals::model(e).slowPowerFilter.frequency, 20.0);
+    EXPECT_EQ(EngineInternals::model(e).noiseState2, 153768u);
 }
 
 TEST(CompressorEngine, ResumeTunesTheSections)
@@ -192,15 +194,17 @@ TEST(CompressorEngine, ResumeTunesTheSections)
         CCompressorEngine e;
         e.suspend();
         e.resume(c.hostRate);
-        EXPECT_EQ(e.meterGainFilter.sampleRate, c.hostRate);
-        EXPECT_NEAR(e.meterGainFilter.frequency, 2.3333333, 1e-6);
+        EXPECT_EQ(EngineInternals::model(e).meterGainFilter.sampleRate, c.hostRate);
+        EXPECT_NEAR(EngineInternals::model(e).meterGainFilter.frequency, 2.3333333, 1e-6);
         for (const CFilterSection* s :
-             {&e.fastPowerFilter, &e.slowPowerFilter, &e.optoFilter, &e.sideChainFilter1, &e.sideChainFilter2})
+             {&EngineInternals::model(e).fastPowerFilter, &EngineInternals::model(e).slowPowerFilter,
+              &EngineInternals::model(e).optoFilter, &EngineInternals::model(e).sideChainFilter1,
+              &EngineInternals::model(e).sideChainFilter2})
             EXPECT_EQ(s->sampleRate, c.detectorRate) << c.hostRate;
-        EXPECT_EQ(e.slowPowerFilter.frequency, 2.0);
-        EXPECT_EQ(e.fastPowerFilter.frequency, 5.0);
-        EXPECT_EQ(e.sideChainFilter1.frequency, 40.0);
-        EXPECT_EQ(e.smoothingOffset, 1e-17);
+        EXPECT_EQ(EngineInternals::model(e).slowPowerFilter.frequency, 2.0);
+        EXPECT_EQ(EngineInternals::model(e).fastPowerFilter.frequency, 5.0);
+        EXPECT_EQ(EngineInternals::model(e).sideChainFilter1.frequency, 40.0);
+        EXPECT_EQ(EngineInternals::model(e).smoothingOffset, 1e-17);
     }
 }
 
@@ -216,7 +220,7 @@ TEST(CompressorEngine, SilenceGivesOnlyTheScaledDitherAndTheEnvelopeRestsAtItsFl
         peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
     EXPECT_LT(peak, 3e-8);
     EXPECT_GT(peak, 0.0);
-    EXPECT_EQ(e.optoLevel, 0.001);
+    EXPECT_EQ(EngineInternals::model(e).optoLevel, 0.001);
 }
 
 TEST(CompressorEngine, QuietSineStaysAtTheFloorOfCurveZero)
@@ -228,7 +232,7 @@ TEST(CompressorEngine, QuietSineStaysAtTheFloorOfCurveZero)
     const StereoSignal out = render<double>(e, tone);
     const double floorGain = gainCurve(0, std::sqrt(0.001));
     EXPECT_NEAR(floorGain, 0.992505, 5e-7);
-    EXPECT_EQ(e.optoLevel, 0.001);
+    EXPECT_EQ(EngineInternals::model(e).optoLevel, 0.001);
     for (int32_t i = 0; i < out.frames(); ++i)
         ASSERT_NEAR(out.left[i], tone.left[i] * floorGain, 1e-8) << i;
 }
@@ -237,10 +241,10 @@ TEST(CompressorEngine, OffModePassesThroughExactlyAndTheMeterGlidesToRest)
 {
     CCompressorEngine& e = freshEngine({0, 3, 0.05, 9.5, 1.0});
     e.resume(44100.0);
-    e.meterGainFilter.clearState();  // a settled meter at 0
+    EngineInternals::model(e).meterGainFilter.clearState();  // a settled meter at 0
     const StereoSignal music = musicLikeSignal(44100);
-    const double optoBefore = e.optoLevel;
-    const uint32_t noiseBefore = e.noiseState1;
+    const double optoBefore = EngineInternals::model(e).optoLevel;
+    const uint32_t noiseBefore = EngineInternals::model(e).noiseState1;
     std::vector<float> l32(music.left.begin(), music.left.end()), r32(music.right.begin(), music.right.end());
     const std::vector<float> l32in = l32, r32in = r32;
     std::vector<double> meter;
@@ -254,8 +258,8 @@ TEST(CompressorEngine, OffModePassesThroughExactlyAndTheMeterGlidesToRest)
     e.process(music.left.data(), music.right.data(), l64.data(), r64.data(), music.frames());
     EXPECT_EQ(l64, music.left);
     EXPECT_EQ(r64, music.right);
-    EXPECT_EQ(e.optoLevel, optoBefore);
-    EXPECT_EQ(e.noiseState1, noiseBefore);
+    EXPECT_EQ(EngineInternals::model(e).optoLevel, optoBefore);
+    EXPECT_EQ(EngineInternals::model(e).noiseState1, noiseBefore);
     // within 1 % after 0.31 s, overshooting by about 0.5 % on the way
     EXPECT_NEAR(meter[31], 1.0, 0.01);  // 0.32 s
     EXPECT_LT(meter[28], 0.99);  // 0.29 s
@@ -339,10 +343,10 @@ TEST(CompressorEngine, SuspendForgetsALoudPassage)
     loud.left = sine(44100, 200.0, 0.9);
     loud.right = loud.left;
     render<double>(e, loud);
-    EXPECT_GT(e.optoLevel, 0.01);
+    EXPECT_GT(EngineInternals::model(e).optoLevel, 0.01);
     e.suspend();
     e.resume(44100.0);
-    EXPECT_EQ(e.optoLevel, 0.0001);
+    EXPECT_EQ(EngineInternals::model(e).optoLevel, 0.0001);
     // from here on it behaves as a fresh engine (apart from the dither, which runs on)
     const StereoSignal next = musicLikeSignal(44100);
     const StereoSignal out = render<double>(e, next);
@@ -464,8 +468,8 @@ template <CCompressorEngine::KernelBuild Build> void expectOffModeMeterFollowsEv
 {
     CCompressorEngine& e = freshEngine({0, 3, 0.05, 9.5, 1.0}, Build);
     e.resume(44100.0);
-    e.meterGainFilter.clearState();
-    CFilterSection reference = e.meterGainFilter;
+    EngineInternals::model(e).meterGainFilter.clearState();
+    CFilterSection reference = EngineInternals::model(e).meterGainFilter;
     const StereoSignal music = musicLikeSignal(44100 * 3);
     std::vector<double> l = music.left, r = music.right;
     const int32_t blocks[] = {1, 7, 64, 512, 4096, 3, 1000};
@@ -476,7 +480,7 @@ template <CCompressorEngine::KernelBuild Build> void expectOffModeMeterFollowsEv
         for (int32_t i = 0; i < n; ++i)
             m = tick(reference, 1.0);
         ASSERT_EQ(e.getMeterGain(), m) << pos;
-        const CFilterSection& f = e.meterGainFilter;
+        const CFilterSection& f = EngineInternals::model(e).meterGainFilter;
         for (auto [value, expected] : {std::pair{f.x0, reference.x0},
                                        {f.x1, reference.x1},
                                        {f.x2, reference.x2},

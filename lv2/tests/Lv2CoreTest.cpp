@@ -135,7 +135,7 @@ TEST(Lv2State, ASnapshotCarriesTheWholeBankTheSelectionAndTheCurrentValues)
     EXPECT_STREQ(name, "My vocal, renamed here!!");
     EXPECT_EQ(target.effect->getParameter(kCompression), 0.8125f);
     EXPECT_EQ(target.effect->getParameter(9), 0.25f);
-    EXPECT_EQ(target.effect->engine.driveTarget.load(), driveTargetFromValue(0.8125f));
+    EXPECT_EQ(target.effect->engine.driveTarget(), driveTargetFromValue(0.8125f));
     EXPECT_EQ(target.effect->getProgramRecord(32)->getValue(kOutput), 0.999f);
 }
 

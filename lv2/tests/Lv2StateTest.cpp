@@ -13,6 +13,7 @@
 #include <lv2/log/log.h>
 #include <lv2/urid/urid.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,7 @@ struct Instance {
     LilvInstance* instance = nullptr;
     float controls[lv2port::kControlPortCount] = {};
     float gainChange = 0.0f, latency = 1.0f;
+    float level = 0.25f;  // the input's peak
     alignas(8) uint8_t control[lv2port::kMessageBufferSize] = {};
     alignas(8) uint8_t notify[lv2port::kMessageBufferSize] = {};
     std::vector<float> audio[4];
@@ -129,7 +131,7 @@ struct Instance {
         out->atom.type = 0;
         out->atom.size = sizeof notify - sizeof(LV2_Atom);
         for (uint32_t i = 0; i < kFrames; ++i)
-            audio[0][i] = audio[1][i] = 0.25f * static_cast<float>((i * 37) % 17) / 17.0f;
+            audio[0][i] = audio[1][i] = level * static_cast<float>((i * 37) % 17) / 17.0f;
         lilv_instance_run(instance, kFrames);
         bool got = false;
         LV2_ATOM_SEQUENCE_FOREACH(out, event)
@@ -313,21 +315,48 @@ TEST_F(Lv2StateTest, ARenamedEditedBankComesBackExactlyThroughAStateFile)
                 users.bank.size(), users.current.size());
 }
 
-// A host deactivates and activates a plug-in on transport jumps; it then processes as a new one.
+// A host deactivates and activates a plug-in on transport jumps and session loads; it then
+// processes as a new one with the same port values, whatever it played and was set to before.
 TEST_F(Lv2StateTest, AnActivatedInstanceHasNoHistory)
 {
-    Instance used(plugin, host), fresh(plugin, host);
-    ASSERT_NE(used.instance, nullptr);
-    ASSERT_NE(fresh.instance, nullptr);
-    for (int block = 0; block < 20; ++block)
-        used.run(*uris, {}, nullptr);
-    lilv_instance_deactivate(used.instance);
-    lilv_instance_activate(used.instance);
-    for (int block = 0; block < 4; ++block) {
-        used.run(*uris, {}, nullptr);
-        fresh.run(*uris, {}, nullptr);
-        EXPECT_EQ(used.audio[2], fresh.audio[2]) << block;
-        EXPECT_EQ(used.audio[3], fresh.audio[3]) << block;
+    struct Case {
+        const char* name;
+        std::vector<float> before, after;  // port values while running first, and after activation
+    };
+    const std::vector<float> defaults(lv2port::kControlPortCount, NAN);  // NAN: the port's default
+    const Case cases[] = {
+        {"default ports", defaults, defaults},
+        {"edited ports", {2.0f, 6.0f, 3.5f, 9.0f, 12.0f}, {2.0f, 6.0f, 3.5f, 9.0f, 12.0f}},
+        {"ports edited while inactive", {1.0f, 2.0f, 0.5f, 4.0f, 0.0f}, {2.0f, 5.0f, 7.25f, 8.5f, 20.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instance used(plugin, host), fresh(plugin, host);
+        ASSERT_NE(used.instance, nullptr);
+        ASSERT_NE(fresh.instance, nullptr);
+        auto set = [](Instance& instance, const std::vector<float>& values) {
+            for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
+                if (!std::isnan(values[port]))
+                    instance.controls[port] = values[port];
+        };
+        set(used, c.before);
+        used.level = 0.9f;
+        for (int block = 0; block < 40; ++block)
+            used.run(*uris, {}, nullptr);
+        lilv_instance_deactivate(used.instance);
+        set(used, c.after);
+        set(fresh, c.after);
+        lilv_instance_activate(used.instance);
+        size_t differing = 0;
+        for (int block = 0; block < 40; ++block) {
+            used.level = fresh.level = block % 8 < 4 ? 0.9f : 0.05f;
+            used.run(*uris, {}, nullptr);
+            fresh.run(*uris, {}, nullptr);
+            for (uint32_t i = 0; i < kFrames; ++i)
+                differing += (used.audio[2][i] != fresh.audio[2][i]) + (used.audio[3][i] != fresh.audio[3][i]);
+        }
+        EXPECT_EQ(differing, 0u);
+        EXPECT_EQ(used.gainChange, fresh.gainChange);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/AutoComp.h"
 
+#include "engine/BlockKernel.h"
 #include "platform/MemorySettingsStore.h"
 #include "presets/MemorySlots.h"
 
@@ -78,9 +79,9 @@ TEST(AutoCompParameters, FreshEffectShowsItsStartSettings)
         e->getParameterLabel(i, label);
         EXPECT_STREQ(label, " ");
     }
-    EXPECT_EQ(e->engine.processMode, 2);
-    EXPECT_EQ(e->engine.curveIndex, 3);
-    EXPECT_EQ(e->engine.driveSmoothed, e->engine.driveTarget.load());
+    EXPECT_EQ(e->engine.processMode(), 2);
+    EXPECT_EQ(e->engine.curveIndex(), 3);
+    EXPECT_EQ(EngineInternals::model(e->engine).driveSmoothed, e->engine.driveTarget());
     EXPECT_EQ(e->getMeterGain(), 1.0);
 }
 
@@ -101,12 +102,12 @@ TEST(AutoCompParameters, SetAndGet)
     }
     auto e = makeEffect();
     e->setParameter(kCompression, 1.7f);
-    EXPECT_EQ(e->engine.driveTarget, 128.0);
+    EXPECT_EQ(e->engine.driveTarget(), 128.0);
     e->setParameter(kOutput, 1.0f);
-    EXPECT_EQ(e->engine.outputGainTarget, 31.622776601683793);
+    EXPECT_EQ(e->engine.outputGainTarget(), 31.622776601683793);
     EXPECT_EQ(display(*e, kOutput), "30.00");
     e->setParameter(kTime, NAN);
-    EXPECT_EQ(e->engine.releaseScale, 0.005);
+    EXPECT_EQ(e->engine.releaseScale(), 0.005);
 }
 
 TEST(AutoCompParameters, IndexTwelveAndNegativeIndicesChangeNothing)
@@ -115,12 +116,12 @@ TEST(AutoCompParameters, IndexTwelveAndNegativeIndicesChangeNothing)
     std::vector<float> before;
     for (VstInt32 i = 0; i < kNumParams; ++i)
         before.push_back(e->getParameter(i));
-    const double drive = e->engine.driveTarget;
+    const double drive = e->engine.driveTarget();
     for (VstInt32 index : {12, 13, 1000, -1, -12})
         e->setParameter(index, 0.3f);
     for (VstInt32 i = 0; i < kNumParams; ++i)
         EXPECT_EQ(e->getParameter(i), before[i]);
-    EXPECT_EQ(e->engine.driveTarget, drive);
+    EXPECT_EQ(e->engine.driveTarget(), drive);
     EXPECT_EQ(e->getParameter(12), 0.0f);
     EXPECT_EQ(e->getParameter(-1), 0.0f);
     EXPECT_EQ(name(*e, 12), " ");
@@ -174,11 +175,11 @@ TEST(AutoCompRouting, ChannelLayouts)
         EXPECT_EQ(FakeHost::pinQuestions, 2);
 
         CCompressorEngine reference;
-        reference.processMode = effect->engine.processMode.load();
-        reference.curveIndex = effect->engine.curveIndex.load();
-        reference.releaseScale = effect->engine.releaseScale.load();
-        reference.driveTarget = effect->engine.driveTarget.load();
-        reference.outputGainTarget = effect->engine.outputGainTarget.load();
+        reference.setProcessMode(effect->engine.processMode());
+        reference.setCurveIndex(effect->engine.curveIndex());
+        reference.setReleaseScale(effect->engine.releaseScale());
+        reference.setDriveTarget(effect->engine.driveTarget());
+        reference.setOutputGainTarget(effect->engine.outputGainTarget());
         reference.suspend();
         std::vector<double> w1(frames), w2(frames);
         reference.process(in1.data(), c.channel2FromInput2 ? in2.data() : in1.data(), w1.data(), w2.data(), frames);
@@ -208,20 +209,63 @@ TEST(AutoCompRouting, EmptyBlocksOnlyAskTheHost)
     effect->processReplacing(nullptr, nullptr, 16);
 }
 
+// A host suspends and resumes an effect (after a transport stop, a sample rate change, an LV2
+// host's deactivate and activate): what follows is what a new effect with the same settings plays.
+TEST(AutoCompEngineState, AResumedEffectPlaysAsANewOneWithTheSameSettings)
+{
+    struct Case {
+        const char* name;
+        float values[kNumParams];
+    };
+    const Case cases[] = {
+        {"factory start values", {}},
+        {"edited", {1.0f, 0.0f, 1.0f, 0.0f, 0.2f, 0.9f, 0.7f}},
+        {"clear and slow", {0.5f, 0.0f, 0.4f, 0.0f, 0.9f, 0.5f, 0.3f}},
+    };
+    const int frames = 8192;
+    const std::vector<double> loud = ramp(frames, 0.9), quiet = ramp(frames, 0.05);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto used = makeEffect(), fresh = makeEffect();
+        for (AutoComp* effect : {used.get(), fresh.get()}) {
+            effect->setSampleRate(48000.0f);
+            if (c.values[0] != 0.0f)
+                for (VstInt32 index = 0; index < kNumParams; ++index)
+                    effect->setParameter(index, c.values[index]);
+        }
+        used->resume();
+        std::vector<double> l = loud, r = loud;
+        double* ins[2] = {l.data(), r.data()};
+        for (int pass = 0; pass < 3; ++pass)
+            used->processDoubleReplacing(ins, ins, frames);
+        used->suspend();
+        used->resume();
+        fresh->resume();
+        std::vector<double> l1 = quiet, r1 = loud, l2 = quiet, r2 = loud;
+        double* usedIo[2] = {l1.data(), r1.data()};
+        double* freshIo[2] = {l2.data(), r2.data()};
+        used->processDoubleReplacing(usedIo, usedIo, frames);
+        fresh->processDoubleReplacing(freshIo, freshIo, frames);
+        EXPECT_EQ(l1, l2);
+        EXPECT_EQ(r1, r2);
+        EXPECT_EQ(used->getMeterGain(), fresh->getMeterGain());
+    }
+}
+
 TEST(AutoCompEngineState, SampleRateAloneKeepsTheTuningAndResumeApplies)
 {
     auto effect = makeEffect();
     effect->setSampleRate(96000.0f);
-    EXPECT_EQ(effect->engine.slowPowerFilter.sampleRate, 44100.0);
+    EXPECT_EQ(EngineInternals::model(effect->engine).slowPowerFilter.sampleRate, 44100.0);
     EXPECT_EQ(effect->getAeffect()->initialDelay, 0);
     effect->resume();
-    EXPECT_EQ(effect->engine.slowPowerFilter.sampleRate, 96000.0);
-    EXPECT_EQ(effect->engine.meterGainFilter.sampleRate, 96000.0);
+    EXPECT_EQ(EngineInternals::model(effect->engine).slowPowerFilter.sampleRate, 96000.0);
+    EXPECT_EQ(EngineInternals::model(effect->engine).meterGainFilter.sampleRate, 96000.0);
     effect->suspend();
     effect->setSampleRate(8000.0f);
     effect->resume();
-    EXPECT_EQ(effect->engine.meterGainFilter.sampleRate, 8000.0);
-    EXPECT_EQ(effect->engine.optoFilter.sampleRate, 44100.0);
+    EXPECT_EQ(EngineInternals::model(effect->engine).meterGainFilter.sampleRate, 8000.0);
+    EXPECT_EQ(EngineInternals::model(effect->engine).optoFilter.sampleRate, 44100.0);
 }
 
 namespace {
