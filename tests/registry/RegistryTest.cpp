@@ -26,16 +26,24 @@ const std::string kMachineProduct = "HKLM\\SOFTWARE\\Quillfen\\ZRKMK1";
 const std::string kUserProduct = "HKCU\\SOFTWARE\\Quillfen\\ZRKMK1";
 
 // Runs reg.exe with the arguments; returns its output, and its exit code through rc.
+// reg.exe explains every failure of its own in a line; a failed run that printed nothing
+// never started (seen under Wine on a loaded machine) and is made again.
 std::string reg(const std::string& arguments, int* rc = nullptr)
 {
     std::string output;
-    FILE* pipe = _popen(("reg " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return output;
-    char line[1024];
-    while (fgets(line, sizeof line, pipe))
-        output += line;
-    const int status = _pclose(pipe);
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        output.clear();
+        FILE* pipe = _popen(("reg " + arguments + " 2>&1").c_str(), "r");
+        if (!pipe)
+            continue;
+        char line[1024];
+        while (fgets(line, sizeof line, pipe))
+            output += line;
+        status = _pclose(pipe);
+        if (status == 0 || !output.empty())
+            break;
+    }
     if (rc)
         *rc = status;
     return output;
