@@ -4,6 +4,7 @@
 // and memory slots. The concrete editor creates the frame and then calls open().
 #pragma once
 
+#include "editor/AEffGUIEditor.h"
 #include "editor/CNameMailbox.h"
 #include "editor/CPresetSystemListener.h"
 #include "editor/PresetFileAction.h"

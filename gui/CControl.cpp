@@ -1,8 +1,8 @@
 #include "gui/CControl.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
+#include "gui/CFrameEditor.h"
 #include "platform/window.h"
 
 #include <algorithm>
@@ -40,13 +40,13 @@ void CControl::beginEdit()
         return;
     parentFrame->setFocusView(this);
     if (parentFrame->getEditor())
-        parentFrame->getEditor()->beginEdit(static_cast<VstInt32>(tag));
+        parentFrame->getEditor()->beginEdit(static_cast<int32_t>(tag));
 }
 
 void CControl::endEdit()
 {
     if (parentFrame && parentFrame->getEditor())
-        parentFrame->getEditor()->endEdit(static_cast<VstInt32>(tag));
+        parentFrame->getEditor()->endEdit(static_cast<int32_t>(tag));
 }
 
 bool CControl::checkDefaultValue(CDrawContext* context, long button)

@@ -138,7 +138,7 @@ protected:
         if (loop.windowOpen())
             endEdit();
         else
-            loop.endEditAfterClose(static_cast<VstInt32>(tag));
+            loop.endEditAfterClose(static_cast<int32_t>(tag));
     }
 
     CControlListener* listener;

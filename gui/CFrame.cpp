@@ -1,6 +1,5 @@
 #include "gui/CFrame.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
 #include "gui/TextEdit.h"
@@ -8,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
-CFrame::CFrame(const CRect& rect, void* systemWindow, AEffGUIEditor* editor)
+CFrame::CFrame(const CRect& rect, void* systemWindow, CFrameEditor* editor)
     : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(systemWindow), editor(editor),
       screen(rect.width(), rect.height(), 0)
 {
@@ -318,13 +317,13 @@ bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance)
     return false;
 }
 
-long CFrame::onKeyDown(VstKeyCode& keyCode)
+long CFrame::onKeyDown(CKeyCode& key)
 {
     if (closed || !focusView || modalView)
         return -1;
     CView* view = focusView;
     view->remember();
-    long result = view->onKeyDown(keyCode);
+    long result = view->onKeyDown(key);
     view->forget();
     return result;
 }
@@ -381,12 +380,8 @@ bool CFrame::windowWheel(int x, int y, float notches, int flags)
 
 bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)
 {
-    VstKeyCode code{};
-    code.character = key.character;
-    code.virt = static_cast<unsigned char>(key.virtualKey);
-    code.modifier = static_cast<unsigned char>(
-        ((key.modifiers & kShift) ? kModifierShift : 0) | ((key.modifiers & kAlt) ? kModifierAlternate : 0) |
-        ((key.modifiers & kApple) ? kModifierCommand : 0) | ((key.modifiers & kControl) ? kModifierControl : 0));
+    CKeyCode code = key;
+    code.modifiers &= kModifierFlags;
     remember();
     long result = onKeyDown(code);
     forget();

@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-class AEffGUIEditor;
+class CFrameEditor;
 
 class CFrame : public CView, private guiPlatform::WindowHandler {
 public:
     // Opens a child window of `systemWindow` (the host's window) of the rectangle's size.
-    CFrame(const CRect& size, void* systemWindow, AEffGUIEditor* editor);
+    CFrame(const CRect& size, void* systemWindow, CFrameEditor* editor);
 
     // Takes the window down: the focus view loses the focus first (a running text edit is
     // committed), then every view is removed (and forgotten), the native window is
@@ -66,7 +66,7 @@ public:
     bool getCurrentLocation(CPoint& where) const;
     CPoint getScreenOrigin() const;
 
-    AEffGUIEditor* getEditor() const { return editor; }
+    CFrameEditor* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
     guiPlatform::Window* getPlatformWindow() const { return window.get(); }
     // The picture of the window as the user sees it after the last idle.
@@ -76,7 +76,7 @@ public:
 
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
-    long onKeyDown(VstKeyCode& keyCode) override;
+    long onKeyDown(CKeyCode& key) override;
     bool isTypeOf(const char* type) const override;
 
     // Modal mouse loops (see CMouseLoop).
@@ -100,7 +100,7 @@ private:
     bool pumpWindowEvents();
 
     void* systemWindow;
-    AEffGUIEditor* editor;
+    CFrameEditor* editor;
     std::vector<CView*> views;
     CView* modalView = nullptr;
     CView* focusView = nullptr;

@@ -1,8 +1,8 @@
 #include "gui/CView.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
+#include "gui/CFrameEditor.h"
 #include "platform/window.h"
 
 #include <cstring>
@@ -31,7 +31,7 @@ void CView::mouse(CDrawContext*, CPoint&, long) { }
 
 bool CView::onWheel(CDrawContext*, const CPoint&, float) { return false; }
 
-long CView::onKeyDown(VstKeyCode&) { return -1; }
+long CView::onKeyDown(CKeyCode&) { return -1; }
 
 bool CView::hitTest(const CPoint& where, long) { return mouseableArea.pointInside(where); }
 
@@ -97,7 +97,7 @@ CMouseLoop::~CMouseLoop()
 
 bool CMouseLoop::windowOpen() const { return frame && !frame->isClosed() && view->getFrame() == frame; }
 
-void CMouseLoop::endEditAfterClose(VstInt32 index)
+void CMouseLoop::endEditAfterClose(int32_t index)
 {
     if (editor)
         editor->endEdit(index);

@@ -4,25 +4,27 @@
 #include "gui/CDrawContext.h"
 #include "gui/CGeometry.h"
 #include "gui/CReferenceCounter.h"
-#include "vst/aeffect.h"
+#include "platform/window.h"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 
-class AEffGUIEditor;
 class CBitmap;
 class CFrame;
+class CFrameEditor;
 
 // Mouse button and modifier flags. Left and right follow the system's swapped-button
 // setting. A mouse handler given -1 reads the state itself (getMouseButtons()).
+// They are also the modifier bits of a key (CKeyCode::modifiers).
 enum CButton {
-    kLButton = 1,
-    kMButton = 2,
-    kRButton = 4,
-    kShift = 8,
-    kControl = 16,
-    kAlt = 32,
-    kApple = 64,
+    kLButton = guiPlatform::kLeftButton,
+    kMButton = guiPlatform::kMiddleButton,
+    kRButton = guiPlatform::kRightButton,
+    kShift = guiPlatform::kShiftKey,
+    kControl = guiPlatform::kControlKey,
+    kAlt = guiPlatform::kAltKey,
+    kApple = guiPlatform::kAppleKey,
 };
 inline constexpr long kModifierFlags = kShift | kControl | kAlt | kApple;
 
@@ -31,26 +33,28 @@ long getMouseButtons();
 // The buttons a mouse handler was given, or those held now when it was given -1.
 inline long readMouseButtons(long buttons) { return buttons == -1 ? getMouseButtons() : buttons; }
 
-// Virtual key codes of VstKeyCode::virt (the host interface's values).
+// A key for the focus view: a character (Latin-1) or a virtual key, with CButton
+// modifier bits.
+using CKeyCode = guiPlatform::KeyPress;
+
+// Virtual keys of CKeyCode::virtualKey.
 enum CVirtualKey {
-    kVirtualKeyBack = 1,
-    kVirtualKeyTab = 2,
-    kVirtualKeyReturn = 4,
-    kVirtualKeyEscape = 6,
-    kVirtualKeySpace = 7,
-    kVirtualKeyEnd = 9,
-    kVirtualKeyHome = 10,
-    kVirtualKeyLeft = 11,
-    kVirtualKeyUp = 12,
-    kVirtualKeyRight = 13,
-    kVirtualKeyDown = 14,
-    kVirtualKeyPageUp = 15,
-    kVirtualKeyPageDown = 16,
-    kVirtualKeyEnter = 19,
-    kVirtualKeyDelete = 22,
+    kVirtualKeyBack = guiPlatform::kKeyBack,
+    kVirtualKeyTab = guiPlatform::kKeyTab,
+    kVirtualKeyReturn = guiPlatform::kKeyReturn,
+    kVirtualKeyEscape = guiPlatform::kKeyEscape,
+    kVirtualKeySpace = guiPlatform::kKeySpace,
+    kVirtualKeyEnd = guiPlatform::kKeyEnd,
+    kVirtualKeyHome = guiPlatform::kKeyHome,
+    kVirtualKeyLeft = guiPlatform::kKeyLeft,
+    kVirtualKeyUp = guiPlatform::kKeyUp,
+    kVirtualKeyRight = guiPlatform::kKeyRight,
+    kVirtualKeyDown = guiPlatform::kKeyDown,
+    kVirtualKeyPageUp = guiPlatform::kKeyPageUp,
+    kVirtualKeyPageDown = guiPlatform::kKeyPageDown,
+    kVirtualKeyEnter = guiPlatform::kKeyEnter,
+    kVirtualKeyDelete = guiPlatform::kKeyDelete,
 };
-// Modifier bits of VstKeyCode::modifier.
-enum CKeyModifier { kModifierShift = 1, kModifierAlternate = 2, kModifierCommand = 4, kModifierControl = 8 };
 
 // Whether `type` is `name` (the isTypeOf tests).
 bool typeIs(const char* type, const char* name);
@@ -67,7 +71,7 @@ public:
     // The wheel turned by `distance` notches over the view; true when it was used.
     virtual bool onWheel(CDrawContext* context, const CPoint& where, float distance);
     // A key for the focus view: 1 when used, -1 when not.
-    virtual long onKeyDown(VstKeyCode& keyCode);
+    virtual long onKeyDown(CKeyCode& key);
     // Whether a click at `where` goes to this view (inside its mouse area).
     virtual bool hitTest(const CPoint& where, long buttons = -1);
 
@@ -95,7 +99,7 @@ public:
     int getHeight() const { return size.height(); }
 
     CFrame* getFrame() const { return parentFrame; }
-    // Runs the editor's idle step (AEffGUIEditor::doIdleStuff) if the view is in a frame.
+    // Runs the editor's idle step (CFrameEditor::doIdleStuff) if the view is in a frame.
     void doIdleStuff();
 
     // Background picture; the view keeps one reference.
@@ -136,7 +140,7 @@ public:
     bool windowOpen() const;
     // Ends the host's edit gesture of `index` after the window closed mid-gesture, so the
     // host still sees a balanced begin/end pair.
-    void endEditAfterClose(VstInt32 index);
+    void endEditAfterClose(int32_t index);
 
     // The caller's draw context, or one of the frame's when the caller had none, so that
     // the cursor is still read in frame coordinates. Only for a started loop.
@@ -148,6 +152,6 @@ public:
 private:
     CView* view;
     CFrame* frame = nullptr;
-    AEffGUIEditor* editor = nullptr;
+    CFrameEditor* editor = nullptr;
     std::optional<CDrawContext> ownContext;
 };

@@ -349,11 +349,8 @@ bool drawnFileDialog(platform::FileDialogRequest& request)
         if (event.kind == guiPlatform::PopupEvent::closeRequest)
             return false;
         if (event.kind == guiPlatform::PopupEvent::keyDown) {
-            VstKeyCode code{event.key.character, static_cast<unsigned char>(event.key.virtualKey), 0};
-            if (event.key.modifiers & guiPlatform::kShiftKey)
-                code.modifier |= kModifierShift;
-            if (event.key.modifiers & guiPlatform::kControlKey)
-                code.modifier |= kModifierControl;
+            CKeyCode code = event.key;
+            code.modifiers &= kShift | kControl;
             const int key = event.key.virtualKey;
             if (key == kVirtualKeyUp || key == kVirtualKeyDown) {
                 if (!state.files.empty()) {

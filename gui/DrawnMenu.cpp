@@ -1,7 +1,7 @@
 #include "gui/DrawnMenu.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CFrame.h"
+#include "gui/CFrameEditor.h"
 #include "gui/TextRenderer.h"
 
 #include <algorithm>
@@ -175,7 +175,7 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
         if (!popup->nextEvent(event, kIdleWaitMs)) {
             // The host is inside our call for as long as the menu is open: keep the editor
             // and the host going, as the system's menu loop does.
-            if (AEffGUIEditor* editor = frame->getEditor())
+            if (CFrameEditor* editor = frame->getEditor())
                 editor->doIdleStuff();
             continue;
         }

@@ -1,6 +1,5 @@
 #include "gui/Knobs.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
 
@@ -87,10 +86,10 @@ bool CKnob::onWheel(CDrawContext*, const CPoint&, float distance)
     return true;
 }
 
-long CKnob::onKeyDown(VstKeyCode& keyCode)
+long CKnob::onKeyDown(CKeyCode& key)
 {
-    const bool fine = (keyCode.modifier & kModifierShift) != 0;
-    switch (keyCode.virt) {
+    const bool fine = (key.modifiers & kShift) != 0;
+    switch (key.virtualKey) {
     case kVirtualKeyUp:
     case kVirtualKeyRight:
         stepValue(wheelInc, fine);

@@ -3,6 +3,9 @@
 
 #include "gui/CControl.h"
 
+// Knob modes (setKnobMode); the toolkit knob follows linear drags in kLinearMode.
+enum CKnobMode { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
+
 // A rotary knob: background picture and a handle line; vertical drags in kLinearMode.
 // The wheel and the arrow keys step the value by wheelInc (a tenth of it with Shift).
 class CKnob : public CControl {
@@ -14,7 +17,7 @@ public:
     void draw(CDrawContext* context) override;
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     bool onWheel(CDrawContext* context, const CPoint& where, float distance) override;
-    long onKeyDown(VstKeyCode& keyCode) override;
+    long onKeyDown(CKeyCode& key) override;
     bool isTypeOf(const char* type) const override;
 
     virtual void setInsetValue(int value) { inset = value; }
@@ -22,7 +25,7 @@ public:
     virtual void setColorHandle(const CColor& color) { colorHandle = color; }
     virtual void valueToPoint(CPoint& point) const;
 
-    // The knob mode of all knobs (AEffGUIEditor::setKnobMode).
+    // The knob mode of all knobs (a CKnobMode; the host sets it through the editor).
     static void setKnobMode(int mode) { knobMode = mode; }
     static int getKnobMode() { return knobMode; }
 

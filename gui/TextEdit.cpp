@@ -134,11 +134,11 @@ void CTextEdit::mouse(CDrawContext* context, CPoint& where, long buttons)
     parentFrame->setFocusView(this);
 }
 
-long CTextEdit::onKeyDown(VstKeyCode& keyCode)
+long CTextEdit::onKeyDown(CKeyCode& key)
 {
     if (!drawnEdit)
         return -1;
-    switch (drawnEdit->key(keyCode)) {
+    switch (drawnEdit->key(key)) {
     case CTextEditing::KeyResult::unused:
         return -1;
     case CTextEditing::KeyResult::edited:

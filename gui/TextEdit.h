@@ -64,7 +64,7 @@ public:
     void mouse(CDrawContext* context, CPoint& where, long buttons = -1) override;
     void takeFocus() override;
     void looseFocus() override;
-    long onKeyDown(VstKeyCode& keyCode) override;
+    long onKeyDown(CKeyCode& key) override;
     bool isTypeOf(const char* type) const override;
 
     // The toolkit's own editing while it runs (null with the system's field, or idle).

@@ -23,11 +23,11 @@ void CTextEditing::moveCaret(size_t to, bool extend)
 
 void CTextEditing::placeCaret(size_t index) { moveCaret(index, false); }
 
-CTextEditing::KeyResult CTextEditing::key(const VstKeyCode& code)
+CTextEditing::KeyResult CTextEditing::key(const CKeyCode& code)
 {
-    const bool shift = (code.modifier & kModifierShift) != 0;
-    const bool control = (code.modifier & kModifierControl) != 0;
-    switch (code.virt) {
+    const bool shift = (code.modifiers & kShift) != 0;
+    const bool control = (code.modifiers & kControl) != 0;
+    switch (code.virtualKey) {
     case kVirtualKeyReturn:
     case kVirtualKeyEnter:
         return KeyResult::commit;
@@ -68,7 +68,7 @@ CTextEditing::KeyResult CTextEditing::key(const VstKeyCode& code)
     default:
         return KeyResult::unused;
     }
-    const int character = code.virt == kVirtualKeySpace ? ' ' : code.character;
+    const int character = code.virtualKey == kVirtualKeySpace ? ' ' : code.character;
     if (control) {
         if (character == 'a' || character == 'A') {
             anchor = 0;

@@ -19,7 +19,7 @@ public:
     // Starts with `text` (cut to `maxLength`) selected whole, the caret at its end.
     CTextEditing(const std::string& text, size_t maxLength);
 
-    KeyResult key(const VstKeyCode& code);
+    KeyResult key(const CKeyCode& code);
     // Puts the caret before character `index` and clears the selection.
     void placeCaret(size_t index);
 

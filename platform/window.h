@@ -25,7 +25,26 @@ enum InputFlag : int {
     kAppleKey = 64,
 };
 
-// A key as the toolkit sees it: a character or a virtual key (the host-interface values).
+// Keys that are not characters (KeyPress::virtualKey); 0 stands for a character key.
+enum VirtualKey : int {
+    kKeyBack = 1,
+    kKeyTab = 2,
+    kKeyReturn = 4,
+    kKeyEscape = 6,
+    kKeySpace = 7,
+    kKeyEnd = 9,
+    kKeyHome = 10,
+    kKeyLeft = 11,
+    kKeyUp = 12,
+    kKeyRight = 13,
+    kKeyDown = 14,
+    kKeyPageUp = 15,
+    kKeyPageDown = 16,
+    kKeyEnter = 19,
+    kKeyDelete = 22,
+};
+
+// A key as the toolkit sees it: a character (Latin-1) or a VirtualKey.
 struct KeyPress {
     int character = 0;
     int virtualKey = 0;

@@ -1,8 +1,8 @@
 #include "editor/controls/CAnimKnob3.h"
 
-#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CFrame.h"
+#include "gui/Knobs.h"
 
 int knobFrameIndex(int subPixmaps, float value)
 {

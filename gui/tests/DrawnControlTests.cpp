@@ -10,25 +10,25 @@
 
 namespace {
 
-VstKeyCode typed(char c, unsigned char modifier = 0)
+CKeyCode typed(char c, int modifiers = 0)
 {
-    return VstKeyCode{static_cast<unsigned char>(c), 0, modifier};  // Latin-1, as the window layer gives it
+    return CKeyCode{static_cast<unsigned char>(c), 0, modifiers};  // Latin-1, as the window layer gives it
 }
-VstKeyCode virtualKey(unsigned char key, unsigned char modifier = 0) { return VstKeyCode{0, key, modifier}; }
+CKeyCode virtualKey(int key, int modifiers = 0) { return CKeyCode{0, key, modifiers}; }
 
 TEST(DrawnTextFieldTest, KeysEditAsTheSystemFieldDoes)
 {
     struct Case {
         const char* what;
         std::string start;
-        std::vector<VstKeyCode> keys;
+        std::vector<CKeyCode> keys;
         std::string text;
         size_t caret, selectionStart, selectionEnd;
     };
-    const VstKeyCode back = virtualKey(kVirtualKeyBack), del = virtualKey(kVirtualKeyDelete);
-    const VstKeyCode home = virtualKey(kVirtualKeyHome), end = virtualKey(kVirtualKeyEnd);
-    const VstKeyCode left = virtualKey(kVirtualKeyLeft), right = virtualKey(kVirtualKeyRight);
-    const VstKeyCode shiftHome = virtualKey(kVirtualKeyHome, kModifierShift);
+    const CKeyCode back = virtualKey(kVirtualKeyBack), del = virtualKey(kVirtualKeyDelete);
+    const CKeyCode home = virtualKey(kVirtualKeyHome), end = virtualKey(kVirtualKeyEnd);
+    const CKeyCode left = virtualKey(kVirtualKeyLeft), right = virtualKey(kVirtualKeyRight);
+    const CKeyCode shiftHome = virtualKey(kVirtualKeyHome, kShift);
     const std::vector<Case> cases = {
         {"typing replaces the whole text, selected at the start", "Current", {typed('K'), typed('e')}, "Ke", 2, 2, 2},
         {"End keeps the text and puts the caret after it", "Name", {end, typed('!')}, "Name!", 5, 5, 5},
@@ -39,14 +39,14 @@ TEST(DrawnTextFieldTest, KeysEditAsTheSystemFieldDoes)
         {"Backspace on the selection removes it all", "Name", {back}, "", 0, 0, 0},
         {"Left and Right move the caret", "abc", {end, left, left, typed('X'), right}, "aXbc", 3, 3, 3},
         {"Shift+Home selects to the start", "abc", {end, left, shiftHome}, "abc", 0, 0, 2},
-        {"Ctrl+A selects everything", "abc", {end, typed('a', kModifierControl)}, "abc", 3, 0, 3},
+        {"Ctrl+A selects everything", "abc", {end, typed('a', kControl)}, "abc", 3, 0, 3},
         {"space is typed", "a", {end, virtualKey(kVirtualKeySpace), typed('b')}, "a b", 3, 3, 3},
         {"control characters are not typed", "a", {end, typed('\t')}, "a", 1, 1, 1},
         {"Latin-1 letters are typed", "", {typed(static_cast<char>(0xe9))}, "\xe9", 1, 1, 1},
     };
     for (const Case& c : cases) {
         CTextEditing editing(c.start, 24);
-        for (const VstKeyCode& key : c.keys)
+        for (const CKeyCode& key : c.keys)
             editing.key(key);
         EXPECT_EQ(editing.text(), c.text) << c.what;
         EXPECT_EQ(editing.caret(), c.caret) << c.what;

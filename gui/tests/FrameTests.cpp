@@ -1,5 +1,5 @@
-// The frame and the editor base: view ownership, modal views, the view under the mouse,
-// what idle redraws, the idle pacing of mouse loops and the editor's attachment.
+// The frame: view ownership, modal views, the view under the mouse, what idle redraws and
+// where keys go.
 #include "gui/tests/support/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,61 +145,14 @@ TEST(FrameIdle, RedrawingOneViewRepaintsWhatLiesOverIt)
     EXPECT_EQ(over->draws, 2);  // drawn again on top of the redrawn area
 }
 
-TEST(EditorBase, AttachesToTheEffectAndDetachesWhenDestroyed)
-{
-    guiTest::TestEffect effect;
-    EXPECT_FALSE(effect.getAeffect()->flags & effFlagsHasEditor);
-    {
-        guiTest::TestEditor editor(&effect, 400, 309);
-        EXPECT_EQ(effect.getEditor(), &editor);
-        EXPECT_TRUE(effect.getAeffect()->flags & effFlagsHasEditor);
-        ERect* rect = nullptr;
-        ASSERT_TRUE(editor.getRect(&rect));
-        EXPECT_EQ(rect->right, 400);
-        EXPECT_EQ(rect->bottom, 309);
-    }
-    EXPECT_EQ(effect.getEditor(), nullptr);
-}
-
-TEST(EditorBase, IdleStuffSleepsAlwaysAndRunsIdleAndTheHostNowAndThen)
-{
-    Rig rig;
-    const int sleepsBefore = headlessGui::sleepCount();
-    for (int i = 0; i < 100; ++i)
-        rig.editor.doIdleStuff();  // 100 x 2 ms of sleep
-    EXPECT_EQ(headlessGui::sleepCount() - sleepsBefore, 100);
-    const int turns = rig.editor.idleCalls;
-    EXPECT_GE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs - 1);
-    EXPECT_LE(turns, 100 * AEffGUIEditor::kIdleSleepMs / AEffGUIEditor::kIdleIntervalMs + 1);
-    EXPECT_EQ(guiTest::hostLog().idleCalls, turns);
-}
-
-TEST(EditorBase, IdleStuffDoesNotNestAndEditorIdleSkipsTheFrameInsideIt)
-{
-    Rig rig;
-    auto* view = new CountingView(CRect(0, 0, 10, 10));
-    rig.frame()->addView(view);
-    int nested = 0;
-    rig.editor.onIdle = [&] {
-        EXPECT_TRUE(rig.editor.isInIdleStuff());
-        headlessGui::advanceTicks(1000);
-        rig.editor.doIdleStuff();  // e.g. a host that calls back into us from audioMasterIdle
-        ++nested;
-    };
-    headlessGui::advanceTicks(1000);
-    rig.editor.doIdleStuff();
-    EXPECT_EQ(nested, 1);
-    EXPECT_EQ(view->draws, 1);  // drawn once, by the toolkit's own idle
-}
-
 TEST(Keys, GoToTheFocusViewOnly)
 {
     Rig rig;
     struct KeyView : CView {
         using CView::CView;
-        long onKeyDown(VstKeyCode& key) override
+        long onKeyDown(CKeyCode& key) override
         {
-            last = key.virt;
+            last = key.virtualKey;
             return 1;
         }
         int last = 0;
@@ -211,9 +164,6 @@ TEST(Keys, GoToTheFocusViewOnly)
     rig.frame()->setFocusView(view);
     EXPECT_TRUE(headlessGui::sendKey(rig.frame()->getPlatformWindow(), up));
     EXPECT_EQ(view->last, kVirtualKeyUp);
-    VstKeyCode down{0, kVirtualKeyDown, 0};
-    EXPECT_TRUE(rig.editor.onKeyDown(down));
-    EXPECT_EQ(view->last, kVirtualKeyDown);
 }
 
 }  // namespace

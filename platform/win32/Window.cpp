@@ -43,13 +43,18 @@ int modifierFlags(bool async)
 
 int virtualKeyFor(WPARAM vk)
 {
-    // One row per key the toolkit knows: Win32 virtual key, host-interface key code.
+    // One row per key the toolkit knows: Win32 virtual key, the toolkit's key.
     static const struct {
         WPARAM win;
         int code;
     } kKeys[] = {
-        {VK_BACK, 1},  {VK_TAB, 2}, {VK_RETURN, 4}, {VK_ESCAPE, 6}, {VK_SPACE, 7},  {VK_END, 9},   {VK_HOME, 10},
-        {VK_LEFT, 11}, {VK_UP, 12}, {VK_RIGHT, 13}, {VK_DOWN, 14},  {VK_PRIOR, 15}, {VK_NEXT, 16}, {VK_DELETE, 22},
+        {VK_BACK, guiPlatform::kKeyBack},     {VK_TAB, guiPlatform::kKeyTab},
+        {VK_RETURN, guiPlatform::kKeyReturn}, {VK_ESCAPE, guiPlatform::kKeyEscape},
+        {VK_SPACE, guiPlatform::kKeySpace},   {VK_END, guiPlatform::kKeyEnd},
+        {VK_HOME, guiPlatform::kKeyHome},     {VK_LEFT, guiPlatform::kKeyLeft},
+        {VK_UP, guiPlatform::kKeyUp},         {VK_RIGHT, guiPlatform::kKeyRight},
+        {VK_DOWN, guiPlatform::kKeyDown},     {VK_PRIOR, guiPlatform::kKeyPageUp},
+        {VK_NEXT, guiPlatform::kKeyPageDown}, {VK_DELETE, guiPlatform::kKeyDelete},
     };
     for (const auto& k : kKeys)
         if (k.win == vk)

@@ -31,17 +31,19 @@ namespace {
 ::Window windowId(void* handle) { return static_cast<::Window>(reinterpret_cast<uintptr_t>(handle)); }
 void* handleOf(::Window window) { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
-// The host-interface key code of an X key symbol (0 for keys with no code).
+// The toolkit's key of an X key symbol (0 for keys it does not know).
 int virtualKeyFor(KeySym symbol)
 {
+    using namespace guiPlatform;
     static const struct {
         KeySym symbol;
         int code;
     } kKeys[] = {
-        {XK_BackSpace, 1}, {XK_Tab, 2},    {XK_Return, 4},    {XK_KP_Enter, 4}, {XK_Escape, 6},
-        {XK_space, 7},     {XK_End, 9},    {XK_Home, 10},     {XK_Left, 11},    {XK_Up, 12},
-        {XK_Right, 13},    {XK_Down, 14},  {XK_Prior, 15},    {XK_Next, 16},    {XK_Delete, 22},
-        {XK_KP_Left, 11},  {XK_KP_Up, 12}, {XK_KP_Right, 13}, {XK_KP_Down, 14}, {XK_KP_Delete, 22},
+        {XK_BackSpace, kKeyBack}, {XK_Tab, kKeyTab},        {XK_Return, kKeyReturn}, {XK_KP_Enter, kKeyReturn},
+        {XK_Escape, kKeyEscape},  {XK_space, kKeySpace},    {XK_End, kKeyEnd},       {XK_Home, kKeyHome},
+        {XK_Left, kKeyLeft},      {XK_Up, kKeyUp},          {XK_Right, kKeyRight},   {XK_Down, kKeyDown},
+        {XK_Prior, kKeyPageUp},   {XK_Next, kKeyPageDown},  {XK_Delete, kKeyDelete}, {XK_KP_Left, kKeyLeft},
+        {XK_KP_Up, kKeyUp},       {XK_KP_Right, kKeyRight}, {XK_KP_Down, kKeyDown},  {XK_KP_Delete, kKeyDelete},
     };
     for (const auto& k : kKeys)
         if (k.symbol == symbol)

@@ -3,6 +3,7 @@
 // records every report, synthetic pictures and scripted mouse gestures.
 #pragma once
 
+#include "editor/AEffGUIEditor.h"
 #include "gui/Toolkit.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "vst/AudioEffect.h"

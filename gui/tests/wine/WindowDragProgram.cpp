@@ -5,6 +5,7 @@
 // same state drawn by the toolkit into a canvas without any window.
 // Usage: WindowDragProgram LOG CAPTURE.bmp
 // The text field and the pop-up menu are the system's own (EDIT, TrackPopupMenu).
+#include "editor/AEffGUIEditor.h"
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/COldVuMeter2.h"
 #include "gui/Toolkit.h"

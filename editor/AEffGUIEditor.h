@@ -1,7 +1,9 @@
-// The editor base of the toolkit: the host-interface editor with a frame, the window
-// rectangle, the idle pacing of modal mouse loops and the edit gestures towards the host.
+// The editor base: the host-interface editor with a toolkit frame, the window rectangle,
+// the idle pacing of modal mouse loops, the edit gestures towards the host and the host's
+// keys handed to the frame as the toolkit's keys.
 #pragma once
 
+#include "gui/CFrameEditor.h"
 #include "vst/AEffEditor.h"
 #include "vst/aeffect.h"
 
@@ -10,10 +12,7 @@
 class AudioEffect;
 class CFrame;
 
-// Knob modes (setKnobMode); the toolkit knob follows linear drags in kLinearMode.
-enum CKnobMode { kCircularMode = 0, kRelativCircularMode = 1, kLinearMode = 2 };
-
-class AEffGUIEditor : public AEffEditor {
+class AEffGUIEditor : public AEffEditor, public CFrameEditor {
 public:
     // Attaches itself to the effect (effect->setEditor(this), which announces the editor).
     explicit AEffGUIEditor(AudioEffect* effect);
@@ -32,13 +31,13 @@ public:
     // Called on every turn of a modal mouse loop: sleeps a few milliseconds and, about
     // every kIdleIntervalMs, redraws the frame, runs idle(), shows a pending paint and gives
     // the host its idle call (audioMasterIdle). Does nothing when called from inside itself.
-    void doIdleStuff();
+    void doIdleStuff() override;
     bool isInIdleStuff() const { return inIdleStuff; }
 
     // Edit gestures of a control (its tag), reaching the host through the effect. An editor
     // whose controls are not all parameters lets only the parameters' gestures through.
-    virtual void beginEdit(VstInt32 index);
-    virtual void endEdit(VstInt32 index);
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
 
     CFrame* getFrame() const { return frame; }
     AudioEffect* getEffect() const { return effect; }

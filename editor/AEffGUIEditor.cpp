@@ -1,5 +1,6 @@
-#include "gui/AEffGUIEditor.h"
+#include "editor/AEffGUIEditor.h"
 
+#include "editor/HostKeys.h"
 #include "gui/CFrame.h"
 #include "gui/Controls.h"
 #include "gui/DrawnDialogs.h"
@@ -47,7 +48,11 @@ void AEffGUIEditor::idle()
     frame->idle();
 }
 
-bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode) { return frame && frame->onKeyDown(keyCode) == 1; }
+bool AEffGUIEditor::onKeyDown(VstKeyCode& keyCode)
+{
+    CKeyCode key;
+    return frame && toolkitKey(keyCode, key) && frame->onKeyDown(key) == 1;
+}
 
 bool AEffGUIEditor::setKnobMode(VstInt32 mode)
 {

@@ -1,0 +1,18 @@
+// What the frame and its views need from the editor that owns them: the edit gestures of
+// a control (towards whoever keeps the values) and the idle step that keeps the editor and
+// its host going while a modal loop (a drag, a menu) holds the thread.
+#pragma once
+
+#include <cstdint>
+
+class CFrameEditor {
+public:
+    // A control's edit gesture (its tag) begins or ends.
+    virtual void beginEdit(int32_t tag) = 0;
+    virtual void endEdit(int32_t tag) = 0;
+    // Called on every turn of a modal loop; paces itself.
+    virtual void doIdleStuff() = 0;
+
+protected:
+    ~CFrameEditor() = default;
+};
