@@ -81,120 +81,175 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
-int runBench(const std::vector<std::string>& args)
-{
+// The command line of a bench run.
+struct CBenchSetup {
     double seconds = 5.0;
     long long block = 512, rounds = 7, warmup = 1;
     std::vector<CBenchEntry> entries;
-    std::vector<std::pair<long long, CParamAssignment>> extraSettings;
-    std::vector<std::pair<long long, std::string>> labels;
-    std::string error;
+    std::vector<std::pair<long long, CParamAssignment>> extraSettings;  // --set N:...
+    std::vector<std::pair<long long, std::string>> labels;  // --label N:...
+};
+
+// "N:REST" with N from 1 on.
+bool parseNumbered(const std::string& value, long long& number, std::string& rest)
+{
+    size_t colon = value.find(':');
+    if (colon == std::string::npos || !parseInteger(value.substr(0, colon), number) || number < 1)
+        return false;
+    rest = value.substr(colon + 1);
+    return true;
+}
+
+// Reads the options and plug-ins; false with the message of the first bad one.
+bool parseBenchArguments(const std::vector<std::string>& args, CBenchSetup& setup, std::string& error)
+{
+    auto bad = [&](const std::string& message) {
+        error = message;
+        return false;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool hasValue = i + 1 < args.size();
         if (arg == "--block" && hasValue) {
-            if (!parseInteger(args[++i], block) || block < 1 || block > 65536)
-                return commandFailed("bench", "bad value for --block: '" + args[i] + "' (1 to 65536)");
+            if (!parseInteger(args[++i], setup.block) || setup.block < 1 || setup.block > 65536)
+                return bad("bad value for --block: '" + args[i] + "' (1 to 65536)");
         } else if (arg == "--seconds" && hasValue) {
-            if (!parseNumber(args[++i], seconds) || seconds <= 0 || seconds > 600)
-                return commandFailed("bench", "bad value for --seconds: '" + args[i] + "' (0 to 600)");
+            if (!parseNumber(args[++i], setup.seconds) || setup.seconds <= 0 || setup.seconds > 600)
+                return bad("bad value for --seconds: '" + args[i] + "' (0 to 600)");
         } else if (arg == "--rounds" && hasValue) {
-            if (!parseInteger(args[++i], rounds) || rounds < 1 || rounds > 1000)
-                return commandFailed("bench", "bad value for --rounds: '" + args[i] + "' (1 to 1000)");
+            if (!parseInteger(args[++i], setup.rounds) || setup.rounds < 1 || setup.rounds > 1000)
+                return bad("bad value for --rounds: '" + args[i] + "' (1 to 1000)");
         } else if (arg == "--warmup" && hasValue) {
-            if (!parseInteger(args[++i], warmup) || warmup < 0 || warmup > 100)
-                return commandFailed("bench", "bad value for --warmup: '" + args[i] + "' (0 to 100)");
+            if (!parseInteger(args[++i], setup.warmup) || setup.warmup < 0 || setup.warmup > 100)
+                return bad("bad value for --warmup: '" + args[i] + "' (0 to 100)");
         } else if (arg == "--label" && hasValue) {
             const std::string& value = args[++i];
-            size_t colon = value.find(':');
             long long number;
-            if (colon == std::string::npos || !parseInteger(value.substr(0, colon), number) || number < 1)
-                return commandFailed("bench", "bad value for --label: '" + value + "' (want N:TEXT)");
-            labels.emplace_back(number, value.substr(colon + 1));
+            std::string label;
+            if (!parseNumbered(value, number, label))
+                return bad("bad value for --label: '" + value + "' (want N:TEXT)");
+            setup.labels.emplace_back(number, label);
         } else if (arg == "--set" && hasValue) {
             const std::string& value = args[++i];
-            size_t colon = value.find(':');
             long long number;
+            std::string setting;
             CParamAssignment assignment;
-            if (colon == std::string::npos || !parseInteger(value.substr(0, colon), number) || number < 1 ||
-                !parseParamAssignment(value.substr(colon + 1), assignment, error))
-                return commandFailed("bench",
-                                     "bad value for --set: '" + value + "' (want N:INDEX=VALUE or N:NAME=VALUE)");
-            extraSettings.emplace_back(number, assignment);
+            if (!parseNumbered(value, number, setting) || !parseParamAssignment(setting, assignment, error))
+                return bad("bad value for --set: '" + value + "' (want N:INDEX=VALUE or N:NAME=VALUE)");
+            setup.extraSettings.emplace_back(number, assignment);
         } else if (arg.rfind("--", 0) == 0) {
-            return commandFailed("bench", "unknown option or missing value: '" + arg + "' (see mkhost bench --help)");
+            return bad("unknown option or missing value: '" + arg + "' (see mkhost bench --help)");
         } else {
             CBenchEntry entry;
             if (!parsePluginArgument(arg, entry, error))
-                return commandFailed("bench", error);
-            entries.push_back(std::move(entry));
+                return false;
+            setup.entries.push_back(std::move(entry));
         }
     }
-    if (entries.empty())
-        return commandFailed("bench", "no plug-in given (see mkhost bench --help)");
-    for (auto& [number, assignment] : extraSettings) {
-        if ((size_t)number > entries.size())
-            return commandFailed("bench", "--set names plug-in " + std::to_string(number) + " of " +
-                                              std::to_string(entries.size()));
-        entries[(size_t)number - 1].params.push_back(assignment);
-    }
-    for (auto& [number, label] : labels) {
-        if ((size_t)number > entries.size())
-            return commandFailed("bench", "--label names plug-in " + std::to_string(number) + " of " +
-                                              std::to_string(entries.size()));
-        entries[(size_t)number - 1].label = label;
-    }
+    if (setup.entries.empty())
+        return bad("no plug-in given (see mkhost bench --help)");
+    return true;
+}
 
-    CHostOptions options;
-    options.blocks.sizes = {(VstInt32)block};
-    finishHostOptions(options);
-    CAudioData signal = generateMusicSignal(seconds, options.settings.sampleRate);
-    size_t frames = signal.frames();
+// Gives the --set and --label options to the plug-ins they number.
+bool applyNumberedOptions(CBenchSetup& setup, std::string& error)
+{
+    auto outOfRange = [&](const char* option, long long number) {
+        error = std::string(option) + " names plug-in " + std::to_string(number) + " of " +
+                std::to_string(setup.entries.size());
+        return false;
+    };
+    for (auto& [number, assignment] : setup.extraSettings) {
+        if ((size_t)number > setup.entries.size())
+            return outOfRange("--set", number);
+        setup.entries[(size_t)number - 1].params.push_back(assignment);
+    }
+    for (auto& [number, label] : setup.labels) {
+        if ((size_t)number > setup.entries.size())
+            return outOfRange("--label", number);
+        setup.entries[(size_t)number - 1].label = label;
+    }
+    return true;
+}
 
-    std::vector<CBenchPass> passes;
+// Loads and prepares every plug-in, gives it the signal and resumes it.
+bool startPlugins(std::vector<CBenchEntry>& entries, const CHostOptions& options, const CAudioData& signal,
+                  std::string& error)
+{
     for (CBenchEntry& entry : entries) {
         entry.plugin = CPluginInstance::load(entry.path, options.settings, error);
         if (!entry.plugin)
-            return commandFailed("bench", error);
+            return false;
         CHostOptions entryOptions = options;
         entryOptions.params = entry.params;
-        if (!preparePlugin(*entry.plugin, entryOptions, error))
-            return commandFailed("bench", entry.label + ": " + error);
-        if (!entry.plugin->canReplacing())
-            return commandFailed("bench", entry.label + ": no processReplacing");
+        if (!preparePlugin(*entry.plugin, entryOptions, error)) {
+            error = entry.label + ": " + error;
+            return false;
+        }
+        if (!entry.plugin->canReplacing()) {
+            error = entry.label + ": no processReplacing";
+            return false;
+        }
         for (const auto& channel : pluginInput(*entry.plugin, entryOptions, signal).channels)
             entry.input.emplace_back(channel.begin(), channel.end());
-        entry.output.assign((size_t)entry.plugin->effect()->numOutputs, std::vector<float>(frames));
+        entry.output.assign((size_t)entry.plugin->effect()->numOutputs, std::vector<float>(signal.frames()));
         entry.plugin->resume();
         entry.plugin->startProcess();
     }
+    return true;
+}
+
+// Interleaved: every round runs each plug-in once, so drifts of the machine hit all alike.
+void measureRounds(std::vector<CBenchEntry>& entries, size_t frames, const CBenchSetup& setup)
+{
+    std::vector<CBenchPass> passes;
     for (CBenchEntry& entry : entries) {
-        CBenchPass pass{entry.plugin.get(), {}, {}, &entry.input, &entry.output, frames, (VstInt32)block};
+        CBenchPass pass{entry.plugin.get(), {}, {}, &entry.input, &entry.output, frames, (VstInt32)setup.block};
         pass.inputs.assign(entry.input.size() + 1, nullptr);
         pass.outputs.assign(entry.output.size() + 1, nullptr);
         passes.push_back(pass);
     }
-
-    // Interleaved: every round runs each plug-in once, so drifts of the machine hit all alike.
-    for (long long round = 0; round < warmup + rounds; ++round)
+    for (long long round = 0; round < setup.warmup + setup.rounds; ++round)
         for (size_t p = 0; p < entries.size(); ++p) {
             auto start = std::chrono::steady_clock::now();
             mkhost_measured_pass(&passes[p]);
             auto end = std::chrono::steady_clock::now();
-            if (round >= warmup)
+            if (round >= setup.warmup)
                 entries[p].nsPerFrame.push_back(
                     (double)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() / (double)frames);
         }
+}
 
+void printReport(const std::vector<CBenchEntry>& entries, double sampleRate, size_t frames, const CBenchSetup& setup)
+{
     std::printf("bench: %g Hz, block %lld, %g s generated stereo signal (%zu frames), 32-bit, median of %lld rounds\n",
-                options.settings.sampleRate, block, seconds, frames, rounds);
+                sampleRate, setup.block, setup.seconds, frames, setup.rounds);
     double first = median(entries[0].nsPerFrame);
     for (size_t p = 0; p < entries.size(); ++p) {
         double ns = median(entries[p].nsPerFrame);
         std::printf("  %-48s %9.2f ns/frame  %6.3f x first\n", entries[p].label.c_str(), ns,
                     first > 0 ? ns / first : 0.0);
     }
-    for (CBenchEntry& entry : entries)
+}
+
+int runBench(const std::vector<std::string>& args)
+{
+    CBenchSetup setup;
+    std::string error;
+    if (!parseBenchArguments(args, setup, error) || !applyNumberedOptions(setup, error))
+        return commandFailed("bench", error);
+
+    CHostOptions options;
+    options.blocks.sizes = {(VstInt32)setup.block};
+    finishHostOptions(options);
+    CAudioData signal = generateMusicSignal(setup.seconds, options.settings.sampleRate);
+    size_t frames = signal.frames();
+    if (!startPlugins(setup.entries, options, signal, error))
+        return commandFailed("bench", error);
+
+    measureRounds(setup.entries, frames, setup);
+    printReport(setup.entries, options.settings.sampleRate, frames, setup);
+    for (CBenchEntry& entry : setup.entries)
         entry.plugin->close();
     return 0;
 }

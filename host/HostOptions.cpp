@@ -119,109 +119,183 @@ bool applyParam(CPluginInstance& plugin, const CParamAssignment& assignment, Vst
     return true;
 }
 
-int parseHostOption(const std::vector<std::string>& args, size_t& i, CHostOptions& options, std::string& error)
+namespace {
+
+// Each parser stores a good value into the options, or says what the value should be.
+bool parseSampleRateOption(const std::string& value, CHostOptions& options, std::string& expected)
 {
-    const std::string& option = args[i];
+    double rate;
+    if (!parseNumber(value, rate) || rate < 1000.0 || rate > 1536000.0) {
+        expected = "1000 to 1536000";
+        return false;
+    }
+    options.settings.sampleRate = rate;
+    return true;
+}
+
+bool parseBlockOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    VstInt32 size;
+    if (!parseBlockSize(value, size)) {
+        expected = "0 to 1048576";
+        return false;
+    }
+    options.blocks = CBlockPlan{};
+    options.blocks.sizes = {size};
+    if (size == 0) {
+        // Block size 0: announced as such, with empty process calls between real blocks
+        // so that the audio still gets through.
+        options.blocks.sizes = {0, kZeroBlockCompanion};
+        options.settings.blockSize = 0;
+        options.blockAnnounced = true;
+    }
+    return true;
+}
+
+bool parseBlocksOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    std::vector<VstInt32> sizes;
+    size_t start = 0;
+    for (;;) {
+        size_t comma = value.find(',', start);
+        VstInt32 size;
+        if (!parseBlockSize(value.substr(start, comma - start), size)) {
+            expected = "a comma-separated list of sizes 0 to 1048576";
+            return false;
+        }
+        sizes.push_back(size);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (*std::max_element(sizes.begin(), sizes.end()) == 0) {
+        expected = "at least one size above 0";
+        return false;
+    }
+    options.blocks = CBlockPlan{};
+    options.blocks.sizes = sizes;
+    return true;
+}
+
+bool parseRandomBlocksOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    size_t colon = value.find(':');
+    VstInt32 largest;
+    long long seed = 1;
+    if (!parseBlockSize(value.substr(0, colon), largest) || largest == 0 ||
+        (colon != std::string::npos &&
+         (!parseInteger(value.substr(colon + 1), seed) || seed <= 0 || seed > 0xffffffffll))) {
+        expected = "MAX 1 to 1048576, optional :SEED above 0";
+        return false;
+    }
+    options.blocks = CBlockPlan{};
+    options.blocks.random = true;
+    options.blocks.randomMax = largest;
+    options.blocks.seed = (uint32_t)seed;
+    return true;
+}
+
+bool parseAnnounceBlockOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    VstInt32 size;
+    if (!parseBlockSize(value, size)) {
+        expected = "0 to 1048576";
+        return false;
+    }
+    options.settings.blockSize = size;
+    options.blockAnnounced = true;
+    return true;
+}
+
+bool parseSpeakersOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    std::string pair = value == "mono" ? "1:1" : value == "stereo" ? "2:2" : value;
+    size_t colon = pair.find(':');
+    long long in, out;
+    if (colon == std::string::npos || !parseInteger(pair.substr(0, colon), in) ||
+        !parseInteger(pair.substr(colon + 1), out) || in < 1 || in > 8 || out < 1 || out > 8) {
+        expected = "IN:OUT with 1 to 8 channels each, or mono / stereo";
+        return false;
+    }
+    options.speakerInputs = (int)in;
+    options.speakerOutputs = (int)out;
+    return true;
+}
+
+bool parseHostVersionOption(const std::string& value, CHostOptions& options, std::string& expected)
+{
+    long long version;
+    if (!parseInteger(value, version) || version < 0 || version > 0x7fffffff) {
+        expected = "a non-negative number";
+        return false;
+    }
+    options.settings.versionAnswer = (VstInt32)version;
+    return true;
+}
+
+// Fills `error` with the whole message itself (parseParamAssignment's).
+bool parseParamOption(const std::string& value, CHostOptions& options, std::string& error)
+{
+    CParamAssignment assignment;
+    if (!parseParamAssignment(value, assignment, error))
+        return false;
+    options.params.push_back(assignment);
+    return true;
+}
+
+struct ValueOption {
+    const char* name;
+    bool (*parse)(const std::string& value, CHostOptions& options, std::string& message);
+    bool parserSaysAll;  // the parser's message is the whole error, not what the value should be
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"--sample-rate", parseSampleRateOption, false},
+    {"--block", parseBlockOption, false},
+    {"--blocks", parseBlocksOption, false},
+    {"--random-blocks", parseRandomBlocksOption, false},
+    {"--announce-block", parseAnnounceBlockOption, false},
+    {"--speakers", parseSpeakersOption, false},
+    {"--host-version", parseHostVersionOption, false},
+    {"--param", parseParamOption, true},
+};
+
+// The flags without a value; true when `option` is one (and sets it).
+bool parseHostFlag(const std::string& option, CHostOptions& options)
+{
     auto flag = [&](const char* name, bool& target, bool value) {
         if (option != name)
             return false;
         target = value;
         return true;
     };
-    if (flag("--no-resume", options.resume, false) || flag("--double", options.doublePrecision, true) ||
-        flag("--in-place", options.inPlace, true) ||
-        flag("--pin1-disconnected", options.settings.pin1Connected, false) ||
-        flag("--no-time", options.settings.answerTime, false) ||
-        flag("--print-callbacks", options.settings.printCallbacks, true))
-        return 1;
+    return flag("--no-resume", options.resume, false) || flag("--double", options.doublePrecision, true) ||
+           flag("--in-place", options.inPlace, true) ||
+           flag("--pin1-disconnected", options.settings.pin1Connected, false) ||
+           flag("--no-time", options.settings.answerTime, false) ||
+           flag("--print-callbacks", options.settings.printCallbacks, true);
+}
 
-    static const char* const kWithValue[] = {"--sample-rate",    "--block",    "--blocks",       "--random-blocks",
-                                             "--announce-block", "--speakers", "--host-version", "--param"};
-    if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* n) { return option == n; }) ==
-        std::end(kWithValue))
+}  // namespace
+
+int parseHostOption(const std::vector<std::string>& args, size_t& i, CHostOptions& options, std::string& error)
+{
+    const std::string& option = args[i];
+    if (parseHostFlag(option, options))
+        return 1;
+    const auto row = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                  [&](const ValueOption& candidate) { return option == candidate.name; });
+    if (row == std::end(kValueOptions))
         return 0;
     if (i + 1 >= args.size()) {
         error = option + " needs a value";
         return -1;
     }
     const std::string& value = args[++i];
-    auto bad = [&](const char* what) {
-        error = "bad value for " + option + ": '" + value + "' (" + what + ")";
+    std::string message;
+    if (!row->parse(value, options, message)) {
+        error = row->parserSaysAll ? message : "bad value for " + option + ": '" + value + "' (" + message + ")";
         return -1;
-    };
-
-    if (option == "--sample-rate") {
-        double rate;
-        if (!parseNumber(value, rate) || rate < 1000.0 || rate > 1536000.0)
-            return bad("1000 to 1536000");
-        options.settings.sampleRate = rate;
-    } else if (option == "--block") {
-        VstInt32 size;
-        if (!parseBlockSize(value, size))
-            return bad("0 to 1048576");
-        options.blocks = CBlockPlan{};
-        options.blocks.sizes = {size};
-        if (size == 0) {
-            // Block size 0: announced as such, with empty process calls between real blocks
-            // so that the audio still gets through.
-            options.blocks.sizes = {0, kZeroBlockCompanion};
-            options.settings.blockSize = 0;
-            options.blockAnnounced = true;
-        }
-    } else if (option == "--blocks") {
-        std::vector<VstInt32> sizes;
-        size_t start = 0;
-        for (;;) {
-            size_t comma = value.find(',', start);
-            VstInt32 size;
-            if (!parseBlockSize(value.substr(start, comma - start), size))
-                return bad("a comma-separated list of sizes 0 to 1048576");
-            sizes.push_back(size);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-        if (*std::max_element(sizes.begin(), sizes.end()) == 0)
-            return bad("at least one size above 0");
-        options.blocks = CBlockPlan{};
-        options.blocks.sizes = sizes;
-    } else if (option == "--random-blocks") {
-        size_t colon = value.find(':');
-        VstInt32 largest;
-        long long seed = 1;
-        if (!parseBlockSize(value.substr(0, colon), largest) || largest == 0 ||
-            (colon != std::string::npos &&
-             (!parseInteger(value.substr(colon + 1), seed) || seed <= 0 || seed > 0xffffffffll)))
-            return bad("MAX 1 to 1048576, optional :SEED above 0");
-        options.blocks = CBlockPlan{};
-        options.blocks.random = true;
-        options.blocks.randomMax = largest;
-        options.blocks.seed = (uint32_t)seed;
-    } else if (option == "--announce-block") {
-        VstInt32 size;
-        if (!parseBlockSize(value, size))
-            return bad("0 to 1048576");
-        options.settings.blockSize = size;
-        options.blockAnnounced = true;
-    } else if (option == "--speakers") {
-        std::string pair = value == "mono" ? "1:1" : value == "stereo" ? "2:2" : value;
-        size_t colon = pair.find(':');
-        long long in, out;
-        if (colon == std::string::npos || !parseInteger(pair.substr(0, colon), in) ||
-            !parseInteger(pair.substr(colon + 1), out) || in < 1 || in > 8 || out < 1 || out > 8)
-            return bad("IN:OUT with 1 to 8 channels each, or mono / stereo");
-        options.speakerInputs = (int)in;
-        options.speakerOutputs = (int)out;
-    } else if (option == "--host-version") {
-        long long version;
-        if (!parseInteger(value, version) || version < 0 || version > 0x7fffffff)
-            return bad("a non-negative number");
-        options.settings.versionAnswer = (VstInt32)version;
-    } else if (option == "--param") {
-        CParamAssignment assignment;
-        if (!parseParamAssignment(value, assignment, error))
-            return -1;
-        options.params.push_back(assignment);
     }
     return 1;
 }
