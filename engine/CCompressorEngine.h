@@ -27,6 +27,7 @@
 #pragma once
 
 #include "engine/CFilterSection.h"
+#include "engine/EngineInputs.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,17 +67,28 @@ public:
     // The smoothed gain factor the meter shows; 1.0 means no gain reduction.
     double getMeterGain() const { return meterGain.load(std::memory_order_relaxed); }
 
-    // --- engine values: set by the parameter set on any thread, taken once per block
-    void setProcessMode(int32_t mode) { values.processMode.store(mode, std::memory_order_relaxed); }
-    void setCurveIndex(int32_t index) { values.curveIndex.store(index, std::memory_order_relaxed); }
-    void setReleaseScale(double scale) { values.releaseScale.store(scale, std::memory_order_relaxed); }
-    void setDriveTarget(double drive) { values.driveTarget.store(drive, std::memory_order_relaxed); }
-    void setOutputGainTarget(double gain) { values.outputGainTarget.store(gain, std::memory_order_relaxed); }
-    int32_t processMode() const { return values.processMode.load(std::memory_order_relaxed); }
-    int32_t curveIndex() const { return values.curveIndex.load(std::memory_order_relaxed); }
-    double releaseScale() const { return values.releaseScale.load(std::memory_order_relaxed); }
-    double driveTarget() const { return values.driveTarget.load(std::memory_order_relaxed); }
-    double outputGainTarget() const { return values.outputGainTarget.load(std::memory_order_relaxed); }
+    // --- engine values: set by the parameter set on any thread, taken once per block. A
+    // parameter's row names its input (engine/EngineInputs.h); the named forms are the same
+    // values. The integer inputs (mode, curve) are whole numbers in the double.
+    void setInput(EngineInput which, double value)
+    {
+        if (which != EngineInput::none)
+            inputs[static_cast<int32_t>(which)].store(value, std::memory_order_relaxed);
+    }
+    double input(EngineInput which) const
+    {
+        return inputs[static_cast<int32_t>(which)].load(std::memory_order_relaxed);
+    }
+    void setProcessMode(int32_t mode) { setInput(EngineInput::processMode, mode); }
+    void setCurveIndex(int32_t index) { setInput(EngineInput::curveIndex, index); }
+    void setReleaseScale(double scale) { setInput(EngineInput::releaseScale, scale); }
+    void setDriveTarget(double drive) { setInput(EngineInput::driveTarget, drive); }
+    void setOutputGainTarget(double gain) { setInput(EngineInput::outputGainTarget, gain); }
+    int32_t processMode() const { return static_cast<int32_t>(input(EngineInput::processMode)); }
+    int32_t curveIndex() const { return static_cast<int32_t>(input(EngineInput::curveIndex)); }
+    double releaseScale() const { return input(EngineInput::releaseScale); }
+    double driveTarget() const { return input(EngineInput::driveTarget); }
+    double outputGainTarget() const { return input(EngineInput::outputGainTarget); }
 
     // Everything the model carries from block to block back to a new engine's state, as its
     // owner's first suspend left it with the glides at rest on these values: with the same engine
@@ -132,14 +144,9 @@ private:
     // The block kernel (and the engine's own tests) reach the state through EngineInternals.
     friend struct EngineInternals;
 
-    struct Values {
-        std::atomic<int32_t> processMode{kClear};
-        std::atomic<int32_t> curveIndex{0};
-        std::atomic<double> releaseScale{0.05};
-        std::atomic<double> driveTarget{1.0};
-        std::atomic<double> outputGainTarget{1.0};
-    };
-    Values values;
+    // By EngineInput: Clear, curve 0, release 0.05, drive and output gain 1.
+    std::atomic<double> inputs[kEngineInputCount]{kClear, 0.0, 0.05, 1.0, 1.0};
+    static_assert(kEngineInputCount == 5, "one start value per input");
     Model model;
     // Working memory of the block kernel (audio thread).
     Chunk chunk;

@@ -5,6 +5,8 @@
 
 #include "params/Parameters.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace lv2port {
@@ -29,15 +31,43 @@ constexpr Variant kVariants[] = {
 };
 constexpr int kVariantCount = sizeof kVariants / sizeof kVariants[0];
 
-// The five parameters that act on the sound, in port order; the reserved slots have no port.
+// The parameters that have a port (a symbol in their row), in port order; the reserved slots
+// have none. Built from the parameter table's symbol and port columns.
 struct ControlPort {
     int32_t parameter;
     const char* symbol;
 };
-constexpr ControlPort kControlPorts[] = {
-    {kProcess, "process"}, {kRatio, "ratio"}, {kTime, "time"}, {kCompression, "compression"}, {kOutput, "output"},
-};
-constexpr int kControlPortCount = sizeof kControlPorts / sizeof kControlPorts[0];
+
+constexpr int countControlPorts()
+{
+    int count = 0;
+    for (const ParameterInfo& row : kParameterTable)
+        if (row.lv2Symbol)
+            ++count;
+    return count;
+}
+constexpr int kControlPortCount = countControlPorts();
+
+constexpr std::array<ControlPort, kControlPortCount> collectControlPorts()
+{
+    std::array<ControlPort, kControlPortCount> ports{};
+    for (ControlPort& port : ports)
+        port = {-1, nullptr};
+    for (const ParameterInfo& row : kParameterTable)
+        if (row.lv2Symbol && row.lv2Port >= 0 && row.lv2Port < kControlPortCount)
+            ports[static_cast<size_t>(row.lv2Port)] = {row.index, row.lv2Symbol};
+    return ports;
+}
+constexpr std::array<ControlPort, kControlPortCount> kControlPorts = collectControlPorts();
+
+constexpr bool everyPortTakenOnce()
+{
+    for (const ControlPort& port : kControlPorts)
+        if (!port.symbol)
+            return false;  // a gap, or two rows on one number
+    return true;
+}
+static_assert(everyPortTakenOnce(), "the rows' LV2 port numbers run 0, 1, 2 ... without a gap or a repeat");
 
 // Port indexes: the controls, the two control outputs and the two message ports come first
 // and are the same in every variant; the audio ports follow.

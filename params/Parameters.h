@@ -1,8 +1,11 @@
-// The twelve host parameters: numbering, names, labels, steps, defaults, display texts and
-// the conversion of a normalised value (0..1) into the engine value it sets. One table holds
-// all of it; the shell, the editor's layout, the factory presets and the generated plug-in
-// descriptions read it.
+// The twelve host parameters: numbering, names, labels, steps, defaults, display texts, the
+// engine input each sets with the conversion of a normalised value (0..1) into it, and the
+// LV2 port symbol. One row per parameter; the shell, the LV2 plug-in, the editor's layout,
+// the factory programs and the generated plug-in descriptions read it. Adding a parameter is
+// docs/architecture.md's checklist: this row, its DSP, its control and its artwork.
 #pragma once
+
+#include "engine/EngineInputs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +17,6 @@ constexpr int32_t kRatio = 2;
 constexpr int32_t kTime = 4;
 constexpr int32_t kCompression = 5;
 constexpr int32_t kOutput = 6;
-
-// Which engine value a parameter sets.
-enum class EngineValue { none, processMode, curveIndex, releaseScale, driveTarget, outputGainTarget };
 
 // Longest display text the formatters write (without the terminator): the host's parameter
 // text buffer holds 8 bytes, the terminator included.
@@ -44,7 +44,7 @@ struct ParameterInfo {
     int32_t index;
     const char* name;
     const char* label;  // the unit text beside the display, as getParameterLabel reports it
-    EngineValue target;
+    EngineInput target;  // what the engine takes from it; none for a reserved slot
     // Equal steps across 0..1 (the value has steps + 1 positions); 0 for a reserved slot.
     int32_t steps;
     float defaultValue;  // normalised: the value a new effect starts with and a control's reset restores
@@ -56,33 +56,57 @@ struct ParameterInfo {
     double (*toEngine)(float value);
     // Display text for the normalised value of this row; writes at most kMaxDisplayLength characters.
     void (*display)(const ParameterInfo& row, float value, char* text);
+    // The LV2 control port: its symbol (null: no port) and its number. Port numbers stay as
+    // they are once shipped (hosts may keep them): a new port takes the next free one.
+    const char* lv2Symbol;
+    int32_t lv2Port;
 };
 
 inline constexpr ParameterInfo reservedParameter(int32_t index)
 {
-    return {index, " ", " ", EngineValue::none, 0, 0.0f, 0.0, "", nullptr, nullptr, displayBlank};
+    return {index, " ", " ", EngineInput::none, 0, 0.0f, 0.0, "", nullptr, nullptr, displayBlank, nullptr, -1};
 }
 
+// clang-format off
 inline constexpr ParameterInfo kParameterTable[kNumParams] = {
-    // index, name, label, engine value, steps, default, display max, unit, step names, engine, display
-    {kProcess, "Process", " ", EngineValue::processMode, 2, 1.0f, 0.0, "", kProcessModeNames, processModeEngineValue,
-     displayStepName},
+    // index, name, label, engine input, steps, default, display max, unit, step names, to engine, display,
+    // LV2 symbol, LV2 port
+    {kProcess, "Process", " ", EngineInput::processMode, 2, 1.0f, 0.0, "", kProcessModeNames, processModeEngineValue,
+     displayStepName, "process", 0},
     reservedParameter(1),
-    {kRatio, "Ratio", " ", EngineValue::curveIndex, 6, 0.5f, 0.0, "", kCurveNames, curveIndexEngineValue,
-     displayStepName},
+    {kRatio, "Ratio", " ", EngineInput::curveIndex, 6, 0.5f, 0.0, "", kCurveNames, curveIndexEngineValue,
+     displayStepName, "ratio", 1},
     reservedParameter(3),
-    {kTime, "Time", " ", EngineValue::releaseScale, 20, 0.5f, 10.0, "", nullptr, releaseScaleFromValue,
-     displayStepNumber},
-    {kCompression, "Compression", " ", EngineValue::driveTarget, 40, 0.5f, 10.0, "", nullptr, driveTargetFromValue,
-     displayStepNumber},
-    {kOutput, "Output", " ", EngineValue::outputGainTarget, 60, 0.0f, 30.0, "dB", nullptr, outputGainTargetFromValue,
-     displayStepNumber},
+    {kTime, "Time", " ", EngineInput::releaseScale, 20, 0.5f, 10.0, "", nullptr, releaseScaleFromValue,
+     displayStepNumber, "time", 2},
+    {kCompression, "Compression", " ", EngineInput::driveTarget, 40, 0.5f, 10.0, "", nullptr, driveTargetFromValue,
+     displayStepNumber, "compression", 3},
+    {kOutput, "Output", " ", EngineInput::outputGainTarget, 60, 0.0f, 30.0, "dB", nullptr, outputGainTargetFromValue,
+     displayStepNumber, "output", 4},
     reservedParameter(7),
     reservedParameter(8),
     reservedParameter(9),
     reservedParameter(10),
     reservedParameter(11),
 };
+// clang-format on
+
+// Each engine input is set by exactly one parameter, and only the rows that set one have a port.
+constexpr bool eachEngineInputHasOneRow()
+{
+    for (int32_t input = 0; input < kEngineInputCount; ++input) {
+        int rows = 0;
+        for (const ParameterInfo& row : kParameterTable)
+            rows += static_cast<int32_t>(row.target) == input;
+        if (rows != 1)
+            return false;
+    }
+    for (const ParameterInfo& row : kParameterTable)
+        if ((row.target == EngineInput::none) != (row.lv2Symbol == nullptr))
+            return false;
+    return true;
+}
+static_assert(eachEngineInputHasOneRow(), "one row per engine input, and a port for each such row");
 
 // One name per position for the named steps.
 static_assert(sizeof kProcessModeNames / sizeof kProcessModeNames[0] == size_t(kParameterTable[kProcess].steps) + 1);

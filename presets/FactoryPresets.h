@@ -3,14 +3,10 @@
 
 #include "presets/CProgram.h"
 
-// One program: its name and the five values that have a control (the other seven stay 0).
+// One program: its name and all twelve values by parameter index (the reserved slots hold 0).
 struct FactoryPreset {
     const char* name;
-    float process;
-    float ratio;
-    float time;
-    float compression;
-    float output;
+    float values[kNumParams];
 };
 
 // One row per program of the bank.

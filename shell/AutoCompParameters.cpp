@@ -23,28 +23,8 @@ void AutoComp::setParameter(VstInt32 index, float value)
         return;  // an index outside the table changes nothing
     const float clamped = clampParameterValue(value);
     parameterValue[index].store(clamped, kRelaxed);
-    if (info->toEngine) {
-        const double engineValue = info->toEngine(clamped);
-        switch (info->target) {
-        case EngineValue::processMode:
-            engine.setProcessMode(static_cast<int32_t>(engineValue));
-            break;
-        case EngineValue::curveIndex:
-            engine.setCurveIndex(static_cast<int32_t>(engineValue));
-            break;
-        case EngineValue::releaseScale:
-            engine.setReleaseScale(engineValue);
-            break;
-        case EngineValue::driveTarget:
-            engine.setDriveTarget(engineValue);
-            break;
-        case EngineValue::outputGainTarget:
-            engine.setOutputGainTarget(engineValue);
-            break;
-        case EngineValue::none:
-            break;
-        }
-    }
+    if (info->toEngine)
+        engine.setInput(info->target, info->toEngine(clamped));
     // Into the selected program and program 0 (unless a program is being applied).
     CPresetSystemEffect::setParameter(index, clamped);
     notifyEditorOfParameter(index, clamped);

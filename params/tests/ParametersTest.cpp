@@ -15,10 +15,10 @@ TEST(ParameterTable, RowsAreDenseAndFitTheHostBuffers)
         EXPECT_LE(std::strlen(row.name), 31u);
         EXPECT_GE(row.defaultValue, 0.0f);
         EXPECT_LE(row.defaultValue, 1.0f);
-        EXPECT_EQ(row.toEngine == nullptr, row.target == EngineValue::none) << i;
+        EXPECT_EQ(row.toEngine == nullptr, row.target == EngineInput::none) << i;
     }
     for (int32_t index : {kProcess, kRatio, kTime, kCompression, kOutput})
-        EXPECT_NE(kParameterTable[index].target, EngineValue::none);
+        EXPECT_NE(kParameterTable[index].target, EngineInput::none);
     EXPECT_EQ(parameterInfo(12), nullptr);
     EXPECT_EQ(parameterInfo(-1), nullptr);
 }
@@ -28,7 +28,7 @@ TEST(ParameterTable, RowsAreDenseAndFitTheHostBuffers)
 TEST(ParameterTable, StepsDefaultsAndDisplayRangesAgree)
 {
     for (const ParameterInfo& row : kParameterTable) {
-        if (row.target == EngineValue::none) {
+        if (row.target == EngineInput::none) {
             EXPECT_EQ(row.steps, 0) << row.index;
             EXPECT_EQ(row.defaultValue, 0.0f) << row.index;
             continue;

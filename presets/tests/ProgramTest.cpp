@@ -83,15 +83,18 @@ TEST(FactoryPresetsTest, TableHoldsValidProgramsAndTheRatioSteps)
         ASSERT_NE(preset.name, nullptr) << "the table has a row for every program, not " << row;
         EXPECT_LE(std::strlen(preset.name), size_t(kProgramNameLength)) << row;
         EXPECT_STRNE(preset.name, "init") << row;
-        for (float v : {preset.process, preset.ratio, preset.time, preset.compression, preset.output}) {
+        for (float v : preset.values) {
             EXPECT_GE(v, 0.0f) << row;
             EXPECT_LE(v, 1.0f) << row;
         }
         CProgram program;
         applyFactoryPreset(program, row);
         EXPECT_EQ(nameOf(program), preset.name);
-        for (int p : {1, 3, 7, 8, 9, 10, 11})
-            EXPECT_EQ(program.getValue(p), 0.0f) << row << " " << p;
+        for (const ParameterInfo& parameter : kParameterTable) {
+            EXPECT_EQ(program.getValue(parameter.index), preset.values[parameter.index]) << row;
+            if (parameter.target == EngineInput::none)
+                EXPECT_EQ(program.getValue(parameter.index), 0.0f) << row << " " << parameter.index;
+        }
     }
     // Each ratio position is the float nearest k/6: 6f is exact in double, so compare it
     // with the neighbouring floats.

@@ -68,12 +68,16 @@ int printTable(const char* purposesPath)
     std::vector<std::string> purposes;
     if (!readPurposes(purposesPath, purposes))
         return 1;
-    const int32_t columns[] = {kProcess, kRatio, kTime, kCompression, kOutput};
+    // A column per parameter that acts on the sound, in index order.
+    std::vector<int32_t> columns;
+    for (const ParameterInfo& row : kParameterTable)
+        if (row.target != EngineInput::none)
+            columns.push_back(row.index);
     std::printf("| # | Program | What it is for |");
     for (int32_t index : columns)
         std::printf(" %s |", parameterInfo(index)->name);
     std::printf("\n|---|---|---|");
-    for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i)
+    for (size_t i = 0; i < columns.size(); ++i)
         std::printf("---|");
     std::printf("\n");
     for (int row = 0; row < kNumPrograms; ++row) {
