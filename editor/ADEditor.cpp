@@ -10,18 +10,101 @@ using namespace editorLayout;
 
 namespace {
 
-const MainControl* mainControlForTag(long tag)
+const MainControl* mainRow(long tag)
 {
-    for (const MainControl& control : kMainControls)
-        if (control.tag == tag)
-            return &control;
-    return nullptr;
+    const int row = mainRowOfTag(tag);
+    return row < 0 ? nullptr : &kMainControls[row];
 }
 
 bool isParameterControl(long tag)
 {
-    const MainControl* row = mainControlForTag(tag);
-    return row && (row->kind == MainKind::knob || row->kind == MainKind::processSwitch);
+    const MainControl* row = mainRow(tag);
+    return row && setsParameter(*row);
+}
+
+// What a parameter's control shows for the parameter's value: the switch its position, a knob
+// the value itself.
+float controlValueOfParameter(const MainControl& row, float parameter)
+{
+    return row.kind == MainKind::processSwitch ? controlMapping::processSwitchFromParameter(parameter) : parameter;
+}
+
+// The parameter's value a control's value stands for: the switch's position, a knob's value on
+// its frame grid.
+float parameterOfControlValue(const MainControl& row, float value)
+{
+    return row.kind == MainKind::processSwitch ? controlMapping::processParameterFromSwitch(value)
+                                               : controlMapping::quantiseToFrames(value, mainFrames(row));
+}
+
+// What a builder gets: the row, its picture (loaded), who listens and the value to start at.
+struct MainBuild {
+    const MainControl& row;
+    CBitmap* bitmap;
+    CControlListener* listener;
+    float value;
+};
+
+// One builder per kind of control. Each returns the control set up and ready to be added.
+CControl* buildMeter(const MainBuild& b)
+{
+    CBitmap* cover = new CBitmap(kBitmapMeterCover);
+    auto* meter =
+        new COldVuMeter2(CRect(CPoint(b.row.left, b.row.top), CPoint(b.bitmap->getWidth(), b.bitmap->getHeight())),
+                         b.listener, b.row.tag, b.bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
+                         CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
+    cover->forget();
+    meter->setDefaultValue(mainDefaultValue(b.row));
+    meter->setValue(b.value);
+    return meter;
+}
+
+CControl* buildProcessSwitch(const MainBuild& b)
+{
+    const int frames = mainFrames(b.row);
+    const int imageHeight = b.bitmap->getHeight() / frames;
+    auto* control =
+        new CHorizontalSwitch(CRect(CPoint(b.row.left, b.row.top), CPoint(b.bitmap->getWidth(), imageHeight)),
+                              b.listener, b.row.tag, frames, imageHeight, frames, b.bitmap, CPoint(0, 0));
+    control->setDefaultValue(mainDefaultValue(b.row));
+    control->setValue(b.value);
+    return control;
+}
+
+CControl* buildKnob(const MainBuild& b)
+{
+    const int frames = mainFrames(b.row);
+    const int frameHeight = b.bitmap->getHeight() / frames;
+    auto* knob = new CAnimKnob3(CRect(CPoint(b.row.left, b.row.top), CPoint(b.bitmap->getWidth(), frameHeight)),
+                                b.listener, b.row.tag, b.bitmap, frames, frameHeight);
+    knob->setDefaultValue(mainDefaultValue(b.row));
+    knob->setValue(b.value);
+    knob->setDragScale(b.row.dragScale);
+    return knob;
+}
+
+CControl* buildAbout(const MainBuild& b)
+{
+    const Box area = mainRect(b.row);
+    auto* about = new CAbout(CRect(area.left, area.top, area.right, area.bottom), b.listener, b.row.tag, b.bitmap,
+                             CRect(0, 0, b.bitmap->getWidth(), b.bitmap->getHeight()), CPoint(0, 0));
+    about->setBitmapTransparency(255);
+    return about;
+}
+
+CControl* buildMainControl(const MainBuild& b)
+{
+    switch (b.row.kind) {
+    case MainKind::meter:
+        return buildMeter(b);
+    case MainKind::processSwitch:
+        return buildProcessSwitch(b);
+    case MainKind::knob:
+        return buildKnob(b);
+    case MainKind::about:
+        return buildAbout(b);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -64,7 +147,8 @@ bool ADEditor::open(void* parentWindow)
     // The needle starts where the engine's gain puts it (at rest when nothing plays), not at
     // full reduction until the first idle.
     const float reading = controlMapping::meterReading(readMeterGain ? readMeterGain() : 1.0);
-    for (const MainControl& row : kMainControls) {
+    for (size_t i = 0; i < kMainControlCount; ++i) {
+        const MainControl& row = kMainControls[i];
         CBitmap* bitmap = new CBitmap(row.bitmapId);
         if (row.kind == MainKind::knob && !bitmap->isLoaded()) {
             // Nothing half-built stays behind: the host will not close what did not open.
@@ -72,53 +156,12 @@ bool ADEditor::open(void* parentWindow)
             close();
             return false;
         }
-        const CPoint origin(row.left, row.top);
-        const int frames = mainFrames(row);
-        switch (row.kind) {
-        case MainKind::meter: {
-            CBitmap* cover = new CBitmap(kBitmapMeterCover);
-            meter = new COldVuMeter2(CRect(origin, CPoint(bitmap->getWidth(), bitmap->getHeight())), this, row.tag,
-                                     bitmap, cover, CPoint(kMeterCoverX, kMeterCoverY),
-                                     CPoint(kNeedlePivotX, kNeedlePivotY), kNeedleInnerRadius, kNeedleOuterRadius);
-            meter->setDefaultValue(mainDefaultValue(row));
-            meter->setValue(reading);
-            frame->addView(meter);
-            cover->forget();
-            break;
-        }
-        case MainKind::processSwitch: {
-            const int imageHeight = bitmap->getHeight() / frames;
-            processSwitch = new CHorizontalSwitch(CRect(origin, CPoint(bitmap->getWidth(), imageHeight)), this, row.tag,
-                                                  frames, imageHeight, frames, bitmap, CPoint(0, 0));
-            processSwitch->setDefaultValue(mainDefaultValue(row));
-            processSwitch->setValue(controlMapping::processSwitchFromParameter(effect->getParameter(kProcessTag)));
-            frame->addView(processSwitch);
-            break;
-        }
-        case MainKind::knob: {
-            const int frameHeight = bitmap->getHeight() / frames;
-            auto* knob = new CAnimKnob3(CRect(origin, CPoint(bitmap->getWidth(), frameHeight)), this, row.tag, bitmap,
-                                        frames, frameHeight);
-            knob->setDefaultValue(mainDefaultValue(row));
-            knob->setValue(effect->getParameter(row.tag));
-            knob->setDragScale(row.dragScale);
-            frame->addView(knob);
-            CAnimKnob3** slot = row.tag == kTimeTag          ? &timeKnob
-                                : row.tag == kCompressionTag ? &compressionKnob
-                                : row.tag == kOutputTag      ? &outputKnob
-                                                             : &ratioKnob;
-            *slot = knob;
-            break;
-        }
-        case MainKind::about: {
-            const Box area = mainRect(row);
-            about = new CAbout(CRect(area.left, area.top, area.right, area.bottom), this, row.tag, bitmap,
-                               CRect(0, 0, bitmap->getWidth(), bitmap->getHeight()), CPoint(0, 0));
-            about->setBitmapTransparency(255);
-            frame->addView(about);
-            break;
-        }
-        }
+        const float value = row.kind == MainKind::meter ? reading
+                            : setsParameter(row)        ? controlValueOfParameter(row, effect->getParameter(row.tag))
+                                                        : 0.0f;
+        CControl* control = buildMainControl({row, bitmap, this, value});
+        frame->addView(control);
+        mainControls[i] = control;
         bitmap->forget();
     }
     return CPresetSystemEditor::open(parentWindow);
@@ -126,10 +169,8 @@ bool ADEditor::open(void* parentWindow)
 
 void ADEditor::forgetControls()
 {
-    processSwitch = nullptr;
-    ratioKnob = outputKnob = compressionKnob = timeKnob = nullptr;
-    meter = nullptr;
-    about = nullptr;
+    for (CControl*& control : mainControls)
+        control = nullptr;
 }
 
 void ADEditor::close()
@@ -144,36 +185,21 @@ void ADEditor::close()
     AEffGUIEditor::close();
 }
 
-CAnimKnob3* ADEditor::knobForTag(long tag) const
+CControl* ADEditor::mainControl(long tag) const
 {
-    switch (tag) {
-    case kRatioTag:
-        return ratioKnob;
-    case kTimeTag:
-        return timeKnob;
-    case kCompressionTag:
-        return compressionKnob;
-    case kOutputTag:
-        return outputKnob;
-    default:
-        return nullptr;
-    }
+    const int row = mainRowOfTag(tag);
+    return row < 0 ? nullptr : mainControls[row];
 }
+
+COldVuMeter2* ADEditor::meter() const { return static_cast<COldVuMeter2*>(mainControl(kMeterTag)); }
+
+CAbout* ADEditor::about() const { return static_cast<CAbout*>(mainControl(kAboutTag)); }
 
 CControl* ADEditor::getControl(long tag) const
 {
-    switch (tag) {
-    case kProcessTag:
-        return processSwitch;
-    case kMeterTag:
-        return meter;
-    case kAboutTag:
-        return about;
-    default:
-        if (CAnimKnob3* knob = knobForTag(tag))
-            return knob;
-        return getBarControl(tag);
-    }
+    if (CControl* control = mainControl(tag))
+        return control;
+    return getBarControl(tag);
 }
 
 void ADEditor::setParameter(VstInt32 index, float) { parameterMailbox.post(index); }
@@ -191,12 +217,10 @@ void ADEditor::showParameter(int index)
 {
     // The effect's value now, not the one in a notification (see CParameterMailbox).
     const float value = effect ? effect->getParameter(index) : 0.0f;
-    if (index == kProcessTag) {
-        if (processSwitch)
-            processSwitch->setValue(controlMapping::processSwitchFromParameter(value));
-    } else if (CAnimKnob3* knob = knobForTag(index)) {
-        knob->setValue(value);
-    }
+    const MainControl* row = mainRow(index);
+    if (row && setsParameter(*row))
+        if (CControl* control = mainControl(index))
+            control->setValue(controlValueOfParameter(*row, value));
 }
 
 void ADEditor::valueChanged(CDrawContext* context, CControl* control)
@@ -205,14 +229,12 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
     if (!control || !effect)
         return;
     const long tag = control->getTag();
-    const MainControl* row = mainControlForTag(tag);
-    if (row && isParameterControl(tag)) {
+    const MainControl* row = mainRow(tag);
+    if (row && setsParameter(*row)) {
         // One path for the switch and the knobs: the control's value as the parameter's (on
         // the knob's frame grid), sent to the host only when it differs from what the
         // parameter holds; otherwise the control goes back to showing the parameter.
-        const float parameter = row->kind == MainKind::processSwitch
-                                    ? controlMapping::processParameterFromSwitch(control->getValue())
-                                    : controlMapping::quantiseToFrames(control->getValue(), mainFrames(*row));
+        const float parameter = parameterOfControlValue(*row, control->getValue());
         const VstInt32 index = static_cast<VstInt32>(tag);
         if (parameter != effect->getParameter(index))
             effect->setParameterAutomated(index, parameter);
@@ -243,13 +265,13 @@ void ADEditor::idle()
     if (!frame)
         return;
     showPendingParameters();
-    if (meterClearPending.exchange(false, std::memory_order_relaxed) && meter)
-        meter->setValue(0.0f);
+    if (meterClearPending.exchange(false, std::memory_order_relaxed) && meter())
+        meter()->setValue(0.0f);
     AEffGUIEditor::idle();
     CPresetSystemEditor::idle();
     if (!frame)
         return;  // a preset action closed the window meanwhile
     const float reading = controlMapping::meterReading(readMeterGain ? readMeterGain() : 1.0);
-    if (meter && about && about->getValue() == 0.0f)
-        meter->setValue(reading);
+    if (meter() && about() && about()->getValue() == 0.0f)
+        meter()->setValue(reading);
 }

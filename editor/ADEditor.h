@@ -1,17 +1,17 @@
-// The plug-in's editor: a 400 x 309 window with the background picture, the Process
-// switch, four film-strip knobs, the gain-reduction meter, the about area and (through the
-// base class) the preset bar. Created with the effect and living as long as it; the host
-// opens and closes the window any number of times in between.
+// The plug-in's editor: a 400 x 309 window with the background picture, the main area's
+// controls as editor/EditorLayout.h lists them (the Process switch, the film-strip knobs, the
+// gain-reduction meter, the about area) and (through the base class) the preset bar. Created with the effect and living
+// as long as it; the host opens and closes the window any number of times in between.
 #pragma once
 
 #include "editor/CParameterMailbox.h"
 #include "editor/CPresetSystemEditor.h"
+#include "editor/EditorLayout.h"
 
 #include <atomic>
 #include <functional>
 
 class CAbout;
-class CAnimKnob3;
 class COldVuMeter2;
 
 class ADEditor : public CPresetSystemEditor {
@@ -44,16 +44,14 @@ private:
     void showPendingParameters();
     // Moves the parameter's control to the effect's value of it.
     void showParameter(int index);
-    CAnimKnob3* knobForTag(long tag) const;
+    // The main area's control with this tag while the window is open, else null.
+    CControl* mainControl(long tag) const;
+    COldVuMeter2* meter() const;
+    CAbout* about() const;
     void forgetControls();
 
-    CHorizontalSwitch* processSwitch = nullptr;
-    CAnimKnob3* ratioKnob = nullptr;
-    CAnimKnob3* outputKnob = nullptr;
-    CAnimKnob3* compressionKnob = nullptr;
-    CAnimKnob3* timeKnob = nullptr;
-    COldVuMeter2* meter = nullptr;
-    CAbout* about = nullptr;
+    // The main area's controls, one per row of editorLayout::kMainControls (null while closed).
+    CControl* mainControls[editorLayout::kMainControlCount] = {};
     CBitmap* background = nullptr;
 
     std::function<double()> readMeterGain;

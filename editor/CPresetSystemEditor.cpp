@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace editorLayout;
 
@@ -22,6 +23,78 @@ void shortenName(const char* name, char* shortened)
     std::memset(shortened, 0, kProgramNameLength + 1);
     if (name)
         std::memcpy(shortened, name, strnlen(name, kProgramNameLength));
+}
+
+// What a builder gets: the row, the control's rectangle, the editor (listener of every bar
+// control) and the background the name field shows through.
+struct BarBuild {
+    const BarControl& row;
+    CRect size;
+    CPresetSystemEditor* editor;
+    CBitmap* background;
+    const char* selectedName;
+};
+
+// One builder per kind of control. Each returns the control set up and ready to be added.
+CControl* buildNameField(const BarBuild& b)
+{
+    auto* field = new CTextEdit(b.size, b.editor, b.row.tag, b.selectedName, b.background, 0);
+    field->setBackOffset(CPoint(b.size.left, b.size.top));
+    field->setBackColor(kNameBackColor);
+    field->setFont(kNormalFontSmall);
+    field->setFontColor(kNameTextColor);
+    field->setFrameColor(kNameTextColor);
+    field->setHoriAlign(kCenterText);
+    return field;
+}
+
+CControl* buildProgramMenu(const BarBuild& b, const std::function<void(long, char*)>& programName, long selected)
+{
+    auto* menu = new COptionMenu(b.size, b.editor, b.row.tag, nullptr, nullptr, 0);
+    char name[kProgramNameLength + 1];
+    for (int program = 0; program < kNumPrograms; ++program) {
+        programName(program, name);
+        menu->addEntry(name, menuEntryForProgram(program));
+        if (program == 0)
+            menu->addSeparator(kMenuSeparatorEntry);
+    }
+    menu->setNbItemsPerColumn(kMenuItemsPerColumn);
+    // Where the toolkit draws the menu itself (Linux), it looks like the name field.
+    menu->setFont(kNormalFontSmall);
+    menu->setFontColor(kNameTextColor);
+    menu->setBackColor(kNameBackColor);
+    menu->setStyle(kCheckStyle | kNoDrawStyle);
+    menu->setCurrent(selected, false);
+    return menu;
+}
+
+CControl* buildRocker(const BarBuild& b)
+{
+    CBitmap* bitmap = new CBitmap(b.row.bitmapId);
+    auto* rocker =
+        new CPSRockerSwitch(b.size, b.editor, b.row.tag, kBarImageHeight, bitmap, CPoint(0, 0), kHorizontal, b.editor);
+    const int middle = (b.size.left + b.size.right) / 2;
+    rocker->setHalves(CRect(b.size.left, b.size.top, middle, b.size.bottom),
+                      CRect(middle, b.size.top, b.size.right, b.size.bottom));
+    bitmap->forget();
+    return rocker;
+}
+
+CControl* buildFileButton(const BarBuild& b)
+{
+    CBitmap* bitmap = new CBitmap(b.row.bitmapId);
+    auto* button =
+        new CSaveLoadButton(b.size, b.editor, b.row.tag, kBarImageHeight, bitmap, CPoint(0, 0), b.row.action, b.editor);
+    bitmap->forget();
+    return button;
+}
+
+CControl* buildMemoryButton(const BarBuild& b)
+{
+    CBitmap* bitmap = new CBitmap(b.row.bitmapId);
+    auto* button = new CPSOnOffButton(b.size, b.editor, b.row.tag, bitmap);
+    bitmap->forget();
+    return button;
 }
 
 }  // namespace
@@ -62,131 +135,61 @@ bool CPresetSystemEditor::open(void*)
     CBitmap* background = new CBitmap(kBitmapBackground);
     char name[kProgramNameLength + 1];
     const long selected = owner->getSelectedProgram();
+    programName(selected, name);
+    const auto nameOf = [this](long index, char* text) { programName(index, text); };
 
-    for (const BarControl& row : kBarControls) {
-        const CRect size = toRect(barRect(row, windowHeight));
+    for (size_t i = 0; i < kBarControlCount; ++i) {
+        const BarControl& row = kBarControls[i];
+        const BarBuild build{row, toRect(barRect(row, windowHeight)), this, background, name};
         CControl* control = nullptr;
         switch (row.kind) {
-        case BarKind::nameField: {
-            programName(selected, name);
-            nameField = new CTextEdit(size, this, row.tag, name, background, 0);
-            nameField->setBackOffset(CPoint(size.left, size.top));
-            nameField->setBackColor(kNameBackColor);
-            nameField->setFont(kNormalFontSmall);
-            nameField->setFontColor(kNameTextColor);
-            nameField->setFrameColor(kNameTextColor);
-            nameField->setHoriAlign(kCenterText);
-            control = nameField;
+        case BarKind::nameField:
+            control = buildNameField(build);
+            break;
+        case BarKind::programMenu:
+            control = buildProgramMenu(build, nameOf, selected);
+            break;
+        case BarKind::rocker:
+            control = buildRocker(build);
+            break;
+        case BarKind::fileButton:
+            control = buildFileButton(build);
+            break;
+        case BarKind::memoryButton:
+            control = buildMemoryButton(build);
             break;
         }
-        case BarKind::programMenu: {
-            programMenu = new COptionMenu(size, this, row.tag, nullptr, nullptr, 0);
-            for (int program = 0; program < kNumPrograms; ++program) {
-                programName(program, name);
-                programMenu->addEntry(name, menuEntryForProgram(program));
-                if (program == 0)
-                    programMenu->addSeparator(kMenuSeparatorEntry);
-            }
-            programMenu->setNbItemsPerColumn(kMenuItemsPerColumn);
-            // Where the toolkit draws the menu itself (Linux), it looks like the name field.
-            programMenu->setFont(kNormalFontSmall);
-            programMenu->setFontColor(kNameTextColor);
-            programMenu->setBackColor(kNameBackColor);
-            programMenu->setStyle(kCheckStyle | kNoDrawStyle);
-            programMenu->setCurrent(selected, false);
-            control = programMenu;
-            break;
-        }
-        case BarKind::rocker: {
-            CBitmap* bitmap = new CBitmap(row.bitmapId);
-            programRocker =
-                new CPSRockerSwitch(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0), kHorizontal, this);
-            const int middle = (size.left + size.right) / 2;
-            programRocker->setHalves(CRect(size.left, size.top, middle, size.bottom),
-                                     CRect(middle, size.top, size.right, size.bottom));
-            bitmap->forget();
-            control = programRocker;
-            break;
-        }
-        case BarKind::fileButton: {
-            CBitmap* bitmap = new CBitmap(row.bitmapId);
-            auto* button =
-                new CSaveLoadButton(size, this, row.tag, kBarImageHeight, bitmap, CPoint(0, 0), row.action, this);
-            bitmap->forget();
-            if (CSaveLoadButton** slot = fileButtonSlot(row.action))
-                *slot = button;
-            control = button;
-            break;
-        }
-        case BarKind::memoryButton: {
-            CBitmap* bitmap = new CBitmap(row.bitmapId);
-            auto* button = new CPSOnOffButton(size, this, row.tag, bitmap);
-            bitmap->forget();
-            if (CPSOnOffButton** slot = memoryButtonSlot(row.tag))
-                *slot = button;
-            control = button;
-            break;
-        }
-        }
+        barControls[i] = control;
         frame->addView(control);
     }
     background->forget();
     return true;
 }
 
-CSaveLoadButton** CPresetSystemEditor::fileButtonSlot(PresetFileAction action)
-{
-    switch (action) {
-    case PresetFileAction::loadBank:
-        return &loadBankButton;
-    case PresetFileAction::saveBank:
-        return &saveBankButton;
-    case PresetFileAction::loadPreset:
-        return &loadPresetButton;
-    case PresetFileAction::savePreset:
-        return &savePresetButton;
-    case PresetFileAction::none:
-        break;
-    }
-    return nullptr;
-}
-
-CPSOnOffButton** CPresetSystemEditor::memoryButtonSlot(int tag)
-{
-    switch (tag) {
-    case kRecallATag:
-        return &recallAButton;
-    case kRecallBTag:
-        return &recallBButton;
-    case kStoreATag:
-        return &storeAButton;
-    case kStoreBTag:
-        return &storeBButton;
-    default:
-        return nullptr;
-    }
-}
-
 void CPresetSystemEditor::forgetBarControls()
 {
-    nameField = nullptr;
-    programMenu = nullptr;
-    programRocker = nullptr;
-    saveBankButton = loadBankButton = savePresetButton = loadPresetButton = nullptr;
-    recallAButton = recallBButton = storeAButton = storeBButton = nullptr;
+    for (CControl*& control : barControls)
+        control = nullptr;
 }
 
 void CPresetSystemEditor::close() { forgetBarControls(); }
 
 CControl* CPresetSystemEditor::getBarControl(long tag) const
 {
-    CControl* const controls[] = {nameField,      programMenu,      programRocker,    loadBankButton,
-                                  saveBankButton, loadPresetButton, savePresetButton, recallAButton,
-                                  recallBButton,  storeAButton,     storeBButton};
-    for (CControl* control : controls)
-        if (control && control->getTag() == tag)
-            return control;
-    return nullptr;
+    const int row = barRowOfTag(tag);
+    return row < 0 ? nullptr : barControls[row];
+}
+
+CTextEdit* CPresetSystemEditor::nameField() const { return static_cast<CTextEdit*>(getBarControl(kNameFieldTag)); }
+
+COptionMenu* CPresetSystemEditor::programMenu() const
+{
+    return static_cast<COptionMenu*>(getBarControl(kProgramMenuTag));
+}
+
+CPSRockerSwitch* CPresetSystemEditor::programRocker() const
+{
+    return static_cast<CPSRockerSwitch*>(getBarControl(kRockerTag));
 }
 
 void CPresetSystemEditor::idle()
@@ -197,26 +200,30 @@ void CPresetSystemEditor::idle()
     CView* underMouse = frame->getCurrentView();
     CPoint where;
     frame->getCurrentLocation(where);
-    CSaveLoadButton* const fileButtons[] = {loadBankButton, saveBankButton, loadPresetButton, savePresetButton};
-    CPSOnOffButton* const memoryButtons[] = {recallAButton, recallBButton, storeAButton, storeBButton};
-    for (CSaveLoadButton* button : fileButtons)
-        if (button)
-            button->setHover(false);
-    if (programRocker)
-        programRocker->setHover(false, where);
-    for (CPSOnOffButton* button : memoryButtons)
-        if (button)
-            button->setHover(false);
-    if (!underMouse)
-        return;
-    for (CSaveLoadButton* button : fileButtons)
-        if (button && underMouse == button)
-            button->setHover(true);
-    if (programRocker && underMouse == programRocker)
-        programRocker->setHover(true, where);
-    for (CPSOnOffButton* button : memoryButtons)
-        if (button && underMouse == button)
-            button->setHover(true);
+    // Every button drops its highlight, then the one under the mouse takes it.
+    for (bool hover : {false, true}) {
+        if (hover && !underMouse)
+            return;
+        for (size_t i = 0; i < kBarControlCount; ++i) {
+            CControl* control = barControls[i];
+            if (!control || (hover && underMouse != control))
+                continue;
+            switch (kBarControls[i].kind) {
+            case BarKind::fileButton:
+                static_cast<CSaveLoadButton*>(control)->setHover(hover);
+                break;
+            case BarKind::rocker:
+                static_cast<CPSRockerSwitch*>(control)->setHover(hover, where);
+                break;
+            case BarKind::memoryButton:
+                static_cast<CPSOnOffButton*>(control)->setHover(hover);
+                break;
+            case BarKind::nameField:
+            case BarKind::programMenu:
+                break;
+            }
+        }
+    }
 }
 
 void CPresetSystemEditor::valueChanged(CDrawContext*, CControl* control)
@@ -226,13 +233,13 @@ void CPresetSystemEditor::valueChanged(CDrawContext*, CControl* control)
         return;
     switch (control->getTag()) {
     case kNameFieldTag:
-        if (nameField && control == nameField)
-            renameProgram(nameField->getText());
+        if (nameField() && control == nameField())
+            renameProgram(nameField()->getText());
         break;
     case kProgramMenuTag:
-        if (programMenu && control == programMenu) {
+        if (programMenu() && control == programMenu()) {
             char text[COptionMenu::kMaxEntryLength + 1] = {};
-            const long index = programMenu->getCurrent(text, false);
+            const long index = programMenu()->getCurrent(text, false);
             selectProgram(index, text);
         }
         break;
@@ -257,11 +264,11 @@ void CPresetSystemEditor::valueChanged(CDrawContext*, CControl* control)
 
 void CPresetSystemEditor::showSelectedName(const char* name)
 {
-    if (nameField)
-        nameField->setText(name);
-    if (programMenu) {
-        programMenu->setEntry(programMenu->getCurrent(), name);
-        programMenu->setEntry(0, name);
+    if (nameField())
+        nameField()->setText(name);
+    if (programMenu()) {
+        programMenu()->setEntry(programMenu()->getCurrent(), name);
+        programMenu()->setEntry(0, name);
     }
 }
 
@@ -270,8 +277,8 @@ void CPresetSystemEditor::renameProgram(const char* name)
     char shortened[kProgramNameLength + 1];
     shortenName(name, shortened);
     showSelectedName(shortened);
-    if (nameField)
-        nameField->setText(shortened);
+    if (nameField())
+        nameField()->setText(shortened);
     if (presetEffect())
         presetEffect()->editorProgramNameChanged(shortened);
     showPendingNames();
@@ -281,10 +288,10 @@ void CPresetSystemEditor::selectProgram(long index, const char* name)
 {
     if (index < 0 || index > kLastProgram)
         return;
-    if (nameField)
-        nameField->setText(name);
-    if (programMenu)
-        programMenu->setEntry(0, name);
+    if (nameField())
+        nameField()->setText(name);
+    if (programMenu())
+        programMenu()->setEntry(0, name);
     if (presetEffect())
         presetEffect()->recallProgram(static_cast<VstInt32>(index));
     showPendingNames();
@@ -296,14 +303,14 @@ void CPresetSystemEditor::stepProgram(bool up)
     if (!owner)
         return;
     const long index = std::clamp<long>(owner->getSelectedProgram() + (up ? 1 : -1), 0, kLastProgram);
-    if (programMenu)
-        programMenu->setCurrent(index, false);
+    if (programMenu())
+        programMenu()->setCurrent(index, false);
     char name[kProgramNameLength + 1];
     programName(index, name);
-    if (nameField)
-        nameField->setText(name);
-    if (programMenu)
-        programMenu->setEntry(0, name);
+    if (nameField())
+        nameField()->setText(name);
+    if (programMenu())
+        programMenu()->setEntry(0, name);
     owner->recallProgram(static_cast<VstInt32>(index));
     showPendingNames();
 }
@@ -338,15 +345,15 @@ void CPresetSystemEditor::showPendingNames()
     const CNameMailbox::Pending pending = names.take();
     if (!pending.any || !frame)
         return;
-    if (programMenu)
+    if (programMenu())
         for (int program = 0; program < kNumPrograms; ++program)
             if (pending.loadedMask & (uint64_t(1) << program))
-                programMenu->setEntry(menuEntryForProgram(program), pending.loadedNames[program]);
+                programMenu()->setEntry(menuEntryForProgram(program), pending.loadedNames[program]);
     if (pending.bankLoaded) {
-        if (programMenu)
-            programMenu->setCurrent(pending.selectedProgram, false);
-        if (nameField)
-            nameField->setText(pending.bankFirstName);
+        if (programMenu())
+            programMenu()->setCurrent(pending.selectedProgram, false);
+        if (nameField())
+            nameField()->setText(pending.bankFirstName);
     }
     if (pending.selectedRenamed)
         showSelectedName(pending.selectedName);

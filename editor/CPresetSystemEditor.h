@@ -7,15 +7,14 @@
 #include "editor/AEffGUIEditor.h"
 #include "editor/CNameMailbox.h"
 #include "editor/CPresetSystemListener.h"
+#include "editor/EditorLayout.h"
 #include "editor/PresetFileAction.h"
 #include "gui/Toolkit.h"
 #include "presets/CPresetFileOperations.h"
 #include "presets/CPresetSystemEffect.h"
 #include "presets/PresetSystemView.h"
 
-class CPSOnOffButton;
 class CPSRockerSwitch;
-class CSaveLoadButton;
 
 class CPresetSystemEditor : public AEffGUIEditor, public CPresetSystemListener, public PresetSystemView {
 public:
@@ -61,22 +60,13 @@ protected:
 private:
     void showSelectedName(const char* name);
     void programName(long index, char* name);
-    // Where open() keeps the button of a file action or of a memory button's tag (null for
-    // none).
-    CSaveLoadButton** fileButtonSlot(PresetFileAction action);
-    CPSOnOffButton** memoryButtonSlot(int tag);
+    // The bar's controls of one kind while the window is open (null otherwise).
+    CTextEdit* nameField() const;
+    COptionMenu* programMenu() const;
+    CPSRockerSwitch* programRocker() const;
 
     CPresetFileOperations files;  // lastDirectory, bankFileName, presetFileName
-    CTextEdit* nameField = nullptr;
-    COptionMenu* programMenu = nullptr;
-    CPSRockerSwitch* programRocker = nullptr;
-    CSaveLoadButton* saveBankButton = nullptr;
-    CSaveLoadButton* loadBankButton = nullptr;
-    CSaveLoadButton* savePresetButton = nullptr;
-    CSaveLoadButton* loadPresetButton = nullptr;
-    CPSOnOffButton* recallAButton = nullptr;
-    CPSOnOffButton* recallBButton = nullptr;
-    CPSOnOffButton* storeAButton = nullptr;
-    CPSOnOffButton* storeBButton = nullptr;
+    // The bar's controls, one per row of editorLayout::kBarControls (null while closed).
+    CControl* barControls[editorLayout::kBarControlCount] = {};
     CNameMailbox names;
 };

@@ -89,6 +89,22 @@ constexpr MainControl kMainControls[] = {
     {kAboutTag, MainKind::about, 96, 22, kBitmapAbout, 0.0},
 };
 // clang-format on
+constexpr size_t kMainControlCount = sizeof kMainControls / sizeof kMainControls[0];
+
+// The row of a main-area tag, or -1.
+constexpr int mainRowOfTag(long tag)
+{
+    for (size_t row = 0; row < kMainControlCount; ++row)
+        if (kMainControls[row].tag == tag)
+            return static_cast<int>(row);
+    return -1;
+}
+
+// The switch and the knobs set their parameter (the tag); the meter and the about area set none.
+constexpr bool setsParameter(const MainControl& control)
+{
+    return control.kind == MainKind::knob || control.kind == MainKind::processSwitch;
+}
 
 // The about control is a click area over the title lettering; its picture covers the window.
 constexpr Size kAboutClickSize{208, 24};
@@ -106,8 +122,7 @@ constexpr Box mainRect(const MainControl& control)
 // Film-strip frames: one per step position of the parameter; 0 for the meter and the about area.
 constexpr int mainFrames(const MainControl& control)
 {
-    const bool stepped = control.kind == MainKind::knob || control.kind == MainKind::processSwitch;
-    return stepped ? kParameterTable[control.tag].steps + 1 : 0;
+    return setsParameter(control) ? kParameterTable[control.tag].steps + 1 : 0;
 }
 
 // What Ctrl+click and double click restore: the parameter's default as the control shows it.
@@ -172,6 +187,16 @@ constexpr BarControl kBarControls[] = {
     {kStoreBTag, BarKind::memoryButton, 302, 15, kBitmapStoreB, PresetFileAction::none},
 };
 // clang-format on
+constexpr size_t kBarControlCount = sizeof kBarControls / sizeof kBarControls[0];
+
+// The row of a preset-bar tag, or -1.
+constexpr int barRowOfTag(long tag)
+{
+    for (size_t row = 0; row < kBarControlCount; ++row)
+        if (kBarControls[row].tag == tag)
+            return static_cast<int>(row);
+    return -1;
+}
 
 constexpr Size kNameFieldSize{113, 14};
 constexpr Size kProgramMenuSize{10, 14};

@@ -92,8 +92,9 @@ TEST(FactoryPresetsTest, TableHoldsValidProgramsAndTheRatioSteps)
         EXPECT_EQ(nameOf(program), preset.name);
         for (const ParameterInfo& parameter : kParameterTable) {
             EXPECT_EQ(program.getValue(parameter.index), preset.values[parameter.index]) << row;
-            if (parameter.target == EngineInput::none)
+            if (parameter.target == EngineInput::none) {
                 EXPECT_EQ(program.getValue(parameter.index), 0.0f) << row << " " << parameter.index;
+            }
         }
     }
     // Each ratio position is the float nearest k/6: 6f is exact in double, so compare it
