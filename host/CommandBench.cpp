@@ -1,4 +1,4 @@
-// mkhost bench: several plug-ins on the same generated signal, interleaved, in one run.
+// mkhost bench: several plug-ins on the same generated signals, interleaved, in one run.
 #include "host/Commands.h"
 #include "host/RenderSession.h"
 #include "host/SignalGenerator.h"
@@ -6,26 +6,40 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 #define ZAM_SETTINGS "Threshold=0.7,Ratio=0.157894737"
 #define LSP_SETTINGS "al=0.6,cr=0.301029996"
 
 namespace {
 
+using CChannels = std::vector<std::vector<float>>;
+
 struct CBenchEntry {
     std::string label;
     std::string path;
     std::vector<CParamAssignment> params;
-    std::unique_ptr<CPluginInstance> plugin;
-    std::vector<std::vector<float>> input, output;
-    std::vector<double> nsPerFrame;
+    // One instance per signal row, so that no row depends on the rows before it.
+    std::vector<std::unique_ptr<CPluginInstance>> plugins;
+    std::vector<const CChannels*> input;  // per signal row (shared by plug-ins with the same inputs)
+    CChannels output;
+    std::vector<std::vector<double>> nsPerFrame;  // per signal row, per round
+};
+
+// One row of the report: a signal of the table at a peak level.
+struct CSignalRow {
+    std::string name;
+    double peakDb;
+    bool atItsOwnLevel;  // the default signal as generated
+    CAudioData data;
+    std::map<int, CChannels> inputs;  // by the plug-in's number of inputs
 };
 
 struct CBenchPass {
     CPluginInstance* plugin;
     std::vector<float*> inputs, outputs;
-    const std::vector<std::vector<float>>* inputStore;
-    std::vector<std::vector<float>>* outputStore;
+    const CChannels* inputStore;
+    CChannels* outputStore;
     size_t frames;
     VstInt32 block;
 };
@@ -85,6 +99,9 @@ double median(std::vector<double> values)
 struct CBenchSetup {
     double seconds = 5.0;
     long long block = 512, rounds = 7, warmup = 1;
+    std::vector<std::string> signalNames;  // --signal (none: the default signal)
+    std::vector<double> levels = {-24.0, -12.0, 0.0};  // --levels
+    std::vector<size_t> peers;  // --peers (none: all but the first)
     std::vector<CBenchEntry> entries;
     std::vector<std::pair<long long, CParamAssignment>> extraSettings;  // --set N:...
     std::vector<std::pair<long long, std::string>> labels;  // --label N:...
@@ -98,6 +115,70 @@ bool parseNumbered(const std::string& value, long long& number, std::string& res
         return false;
     rest = value.substr(colon + 1);
     return true;
+}
+
+// "-24,-12,0": levels in dBFS.
+bool parseLevels(const std::string& text, std::vector<double>& levels)
+{
+    levels.clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        double level;
+        if (!parseNumber(text.substr(start, comma - start), level) || level > 0.0 || level < -200.0)
+            return false;
+        levels.push_back(level);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+// "2,3": plug-in numbers from 2 on.
+bool parsePeers(const std::string& text, std::vector<size_t>& peers)
+{
+    peers.clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = text.find(',', start);
+        long long number;
+        if (!parseInteger(text.substr(start, comma - start), number) || number < 2)
+            return false;
+        peers.push_back((size_t)number);
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+const CSignalKind* signalKind(const std::string& name)
+{
+    for (size_t k = 0; k < kNumSignalKinds; ++k)
+        if (name == kSignalKinds[k].name)
+            return &kSignalKinds[k];
+    return nullptr;
+}
+
+// --signal NAME: a signal of the table or all of them.
+bool parseSignal(const std::string& value, std::vector<std::string>& names)
+{
+    if (value == "all") {
+        for (size_t k = 0; k < kNumSignalKinds; ++k)
+            names.push_back(kSignalKinds[k].name);
+        return true;
+    }
+    if (!signalKind(value))
+        return false;
+    names.push_back(value);
+    return true;
+}
+
+std::string knownSignals()
+{
+    std::string known;
+    for (size_t k = 0; k < kNumSignalKinds; ++k)
+        known += std::string(k ? ", " : "") + kSignalKinds[k].name;
+    return known;
 }
 
 // Reads the options and plug-ins; false with the message of the first bad one.
@@ -122,6 +203,15 @@ bool parseBenchArguments(const std::vector<std::string>& args, CBenchSetup& setu
         } else if (arg == "--warmup" && hasValue) {
             if (!parseInteger(args[++i], setup.warmup) || setup.warmup < 0 || setup.warmup > 100)
                 return bad("bad value for --warmup: '" + args[i] + "' (0 to 100)");
+        } else if (arg == "--signal" && hasValue) {
+            if (!parseSignal(args[++i], setup.signalNames))
+                return bad("unknown signal: '" + args[i] + "' (" + knownSignals() + ", all or list)");
+        } else if (arg == "--levels" && hasValue) {
+            if (!parseLevels(args[++i], setup.levels))
+                return bad("bad value for --levels: '" + args[i] + "' (dBFS from -200 to 0, separated by commas)");
+        } else if (arg == "--peers" && hasValue) {
+            if (!parsePeers(args[++i], setup.peers))
+                return bad("bad value for --peers: '" + args[i] + "' (want N,M,... from 2)");
         } else if (arg == "--label" && hasValue) {
             const std::string& value = args[++i];
             long long number;
@@ -169,64 +259,179 @@ bool applyNumberedOptions(CBenchSetup& setup, std::string& error)
             return outOfRange("--label", number);
         setup.entries[(size_t)number - 1].label = label;
     }
+    for (size_t number : setup.peers)
+        if (number > setup.entries.size())
+            return outOfRange("--peers", (long long)number);
+    if (setup.peers.empty())
+        for (size_t number = 2; number <= setup.entries.size(); ++number)
+            setup.peers.push_back(number);
     return true;
 }
 
-// Loads and prepares every plug-in, gives it the signal and resumes it.
-bool startPlugins(std::vector<CBenchEntry>& entries, const CHostOptions& options, const CAudioData& signal,
+// The rows: each signal named at each level (silence once), or the default signal as generated.
+std::vector<CSignalRow> signalRows(const CBenchSetup& setup, double sampleRate)
+{
+    std::vector<CSignalRow> rows;
+    if (setup.signalNames.empty()) {
+        rows.push_back({"own", -1.0, true, generateMusicSignal(setup.seconds, sampleRate), {}});
+        return rows;
+    }
+    for (const std::string& name : setup.signalNames)
+        for (double level : setup.levels) {
+            CSignalRow row{name, level, false, {}, {}};
+            generateSignal(name, setup.seconds, sampleRate, level, row.data);
+            rows.push_back(std::move(row));
+            if (name == "silence")
+                break;
+        }
+    return rows;
+}
+
+// Loads and prepares an instance of every plug-in for every row, gives it the row's signal and
+// resumes it.
+bool startPlugins(std::vector<CBenchEntry>& entries, const CHostOptions& options, std::vector<CSignalRow>& rows,
                   std::string& error)
 {
     for (CBenchEntry& entry : entries) {
-        entry.plugin = CPluginInstance::load(entry.path, options.settings, error);
-        if (!entry.plugin)
-            return false;
         CHostOptions entryOptions = options;
         entryOptions.params = entry.params;
-        if (!preparePlugin(*entry.plugin, entryOptions, error)) {
-            error = entry.label + ": " + error;
-            return false;
+        for (CSignalRow& row : rows) {
+            std::unique_ptr<CPluginInstance> plugin = CPluginInstance::load(entry.path, options.settings, error);
+            if (!plugin)
+                return false;
+            if (!preparePlugin(*plugin, entryOptions, error)) {
+                error = entry.label + ": " + error;
+                return false;
+            }
+            if (!plugin->canReplacing()) {
+                error = entry.label + ": no processReplacing";
+                return false;
+            }
+            const int numInputs = plugin->effect()->numInputs;
+            auto found = row.inputs.find(numInputs);
+            if (found == row.inputs.end()) {
+                CChannels channels;
+                for (const auto& channel : pluginInput(*plugin, entryOptions, row.data).channels)
+                    channels.emplace_back(channel.begin(), channel.end());
+                found = row.inputs.emplace(numInputs, std::move(channels)).first;
+            }
+            entry.input.push_back(&found->second);
+            if (entry.output.empty())
+                entry.output.assign((size_t)plugin->effect()->numOutputs, std::vector<float>(row.data.frames()));
+            plugin->resume();
+            plugin->startProcess();
+            entry.plugins.push_back(std::move(plugin));
         }
-        if (!entry.plugin->canReplacing()) {
-            error = entry.label + ": no processReplacing";
-            return false;
-        }
-        for (const auto& channel : pluginInput(*entry.plugin, entryOptions, signal).channels)
-            entry.input.emplace_back(channel.begin(), channel.end());
-        entry.output.assign((size_t)entry.plugin->effect()->numOutputs, std::vector<float>(signal.frames()));
-        entry.plugin->resume();
-        entry.plugin->startProcess();
+        entry.nsPerFrame.assign(rows.size(), {});
     }
     return true;
 }
 
-// Interleaved: every round runs each plug-in once, so drifts of the machine hit all alike.
-void measureRounds(std::vector<CBenchEntry>& entries, size_t frames, const CBenchSetup& setup)
+// Interleaved: every round runs each plug-in once over each signal, so drifts of the machine hit
+// all alike.
+void measureRounds(std::vector<CBenchEntry>& entries, size_t rowCount, size_t frames, const CBenchSetup& setup)
 {
-    std::vector<CBenchPass> passes;
-    for (CBenchEntry& entry : entries) {
-        CBenchPass pass{entry.plugin.get(), {}, {}, &entry.input, &entry.output, frames, (VstInt32)setup.block};
-        pass.inputs.assign(entry.input.size() + 1, nullptr);
-        pass.outputs.assign(entry.output.size() + 1, nullptr);
-        passes.push_back(pass);
-    }
-    for (long long round = 0; round < setup.warmup + setup.rounds; ++round)
-        for (size_t p = 0; p < entries.size(); ++p) {
-            auto start = std::chrono::steady_clock::now();
-            mkhost_measured_pass(&passes[p]);
-            auto end = std::chrono::steady_clock::now();
-            if (round >= setup.warmup)
-                entries[p].nsPerFrame.push_back(
-                    (double)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() / (double)frames);
+    std::vector<CBenchPass> passes;  // passes[row * entries + entry]
+    for (size_t r = 0; r < rowCount; ++r)
+        for (CBenchEntry& entry : entries) {
+            CBenchPass pass{entry.plugins[r].get(), {}, {}, entry.input[r], &entry.output, frames,
+                            (VstInt32)setup.block};
+            pass.inputs.assign(entry.input[r]->size() + 1, nullptr);
+            pass.outputs.assign(entry.output.size() + 1, nullptr);
+            passes.push_back(pass);
         }
+    for (long long round = 0; round < setup.warmup + setup.rounds; ++round)
+        for (size_t r = 0; r < rowCount; ++r)
+            for (size_t p = 0; p < entries.size(); ++p) {
+                auto start = std::chrono::steady_clock::now();
+                mkhost_measured_pass(&passes[r * entries.size() + p]);
+                auto end = std::chrono::steady_clock::now();
+                if (round >= setup.warmup)
+                    entries[p].nsPerFrame[r].push_back(
+                        (double)std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() /
+                        (double)frames);
+            }
 }
 
-void printReport(const std::vector<CBenchEntry>& entries, double sampleRate, size_t frames, const CBenchSetup& setup)
+std::string rowName(const CSignalRow& row)
 {
-    std::printf("bench: %g Hz, block %lld, %g s generated stereo signal (%zu frames), 32-bit, median of %lld rounds\n",
-                sampleRate, setup.block, setup.seconds, frames, setup.rounds);
-    double first = median(entries[0].nsPerFrame);
+    char text[64];
+    if (row.name == "silence")
+        std::snprintf(text, sizeof text, "silence");
+    else if (row.atItsOwnLevel)
+        std::snprintf(text, sizeof text, "%s (%g dBFS)", row.name.c_str(), row.peakDb);
+    else
+        std::snprintf(text, sizeof text, "%s %g dBFS", row.name.c_str(), row.peakDb);
+    return text;
+}
+
+// The first plug-in's slowest row against its fastest, among the rows that pass the filter.
+template <typename Filter>
+void printSpread(const std::string& what, const std::vector<CSignalRow>& rows, const std::vector<double>& ns,
+                 Filter keep)
+{
+    int slow = -1, fast = -1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (!keep(rows[r]))
+            continue;
+        if (slow < 0 || ns[r] > ns[(size_t)slow])
+            slow = (int)r;
+        if (fast < 0 || ns[r] < ns[(size_t)fast])
+            fast = (int)r;
+    }
+    if (slow < 0 || ns[(size_t)fast] <= 0)
+        return;
+    std::printf("  %-28s %6.3f x: slowest %s (%.2f), fastest %s (%.2f)\n", what.c_str(),
+                ns[(size_t)slow] / ns[(size_t)fast], rowName(rows[(size_t)slow]).c_str(), ns[(size_t)slow],
+                rowName(rows[(size_t)fast]).c_str(), ns[(size_t)fast]);
+}
+
+// ns per frame: a row per signal, a column per plug-in, and the first against the fastest of its
+// peers; then the first plug-in's slowest signal against its fastest.
+void printTable(const std::vector<CBenchEntry>& entries, const std::vector<CSignalRow>& rows, const CBenchSetup& setup)
+{
+    std::printf("  %-20s", "ns/frame");
+    for (const CBenchEntry& entry : entries)
+        std::printf(" %12.12s", entry.label.c_str());
+    std::printf("   1st / fastest of");
+    for (size_t number : setup.peers)
+        std::printf(" %zu", number);
+    std::printf("\n");
+    std::vector<double> firstNs;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::printf("  %-20s", rowName(rows[r]).c_str());
+        double fastestPeer = 0.0;
+        for (size_t p = 0; p < entries.size(); ++p) {
+            double ns = median(entries[p].nsPerFrame[r]);
+            std::printf(" %12.2f", ns);
+            if (p == 0)
+                firstNs.push_back(ns);
+            else if (std::find(setup.peers.begin(), setup.peers.end(), p + 1) != setup.peers.end() &&
+                     (fastestPeer == 0.0 || ns < fastestPeer))
+                fastestPeer = ns;
+        }
+        std::printf("   %6.3f x\n", fastestPeer > 0 ? firstNs[r] / fastestPeer : 0.0);
+    }
+    std::printf("%s, its slowest signal against its fastest:\n", entries[0].label.c_str());
+    printSpread("all but silence", rows, firstNs, [](const CSignalRow& row) { return row.name != "silence"; });
+    for (double level : setup.levels)
+        printSpread(std::to_string((int)level) + " dBFS", rows, firstNs,
+                    [level](const CSignalRow& row) { return row.name != "silence" && row.peakDb == level; });
+}
+
+void printReport(const std::vector<CBenchEntry>& entries, const std::vector<CSignalRow>& rows, double sampleRate,
+                 size_t frames, const CBenchSetup& setup)
+{
+    std::printf("bench: %g Hz, block %lld, %g s generated stereo signal%s (%zu frames), 32-bit, median of %lld "
+                "rounds\n",
+                sampleRate, setup.block, setup.seconds, rows.size() > 1 ? "s" : "", frames, setup.rounds);
+    if (!setup.signalNames.empty()) {
+        printTable(entries, rows, setup);
+        return;
+    }
+    double first = median(entries[0].nsPerFrame[0]);
     for (size_t p = 0; p < entries.size(); ++p) {
-        double ns = median(entries[p].nsPerFrame);
+        double ns = median(entries[p].nsPerFrame[0]);
         std::printf("  %-48s %9.2f ns/frame  %6.3f x first\n", entries[p].label.c_str(), ns,
                     first > 0 ? ns / first : 0.0);
     }
@@ -234,6 +439,12 @@ void printReport(const std::vector<CBenchEntry>& entries, double sampleRate, siz
 
 int runBench(const std::vector<std::string>& args)
 {
+    if (std::find(args.begin(), args.end(), "list") != args.end() &&
+        std::find(args.begin(), args.end(), "--signal") + 1 == std::find(args.begin(), args.end(), "list")) {
+        for (size_t k = 0; k < kNumSignalKinds; ++k)
+            std::printf("%-8s %s\n", kSignalKinds[k].name, kSignalKinds[k].description);
+        return 0;
+    }
     CBenchSetup setup;
     std::string error;
     if (!parseBenchArguments(args, setup, error) || !applyNumberedOptions(setup, error))
@@ -242,15 +453,16 @@ int runBench(const std::vector<std::string>& args)
     CHostOptions options;
     options.blocks.sizes = {(VstInt32)setup.block};
     finishHostOptions(options);
-    CAudioData signal = generateMusicSignal(setup.seconds, options.settings.sampleRate);
-    size_t frames = signal.frames();
-    if (!startPlugins(setup.entries, options, signal, error))
+    std::vector<CSignalRow> rows = signalRows(setup, options.settings.sampleRate);
+    size_t frames = rows[0].data.frames();
+    if (!startPlugins(setup.entries, options, rows, error))
         return commandFailed("bench", error);
 
-    measureRounds(setup.entries, frames, setup);
-    printReport(setup.entries, options.settings.sampleRate, frames, setup);
+    measureRounds(setup.entries, rows.size(), frames, setup);
+    printReport(setup.entries, rows, options.settings.sampleRate, frames, setup);
     for (CBenchEntry& entry : setup.entries)
-        entry.plugin->close();
+        for (auto& plugin : entry.plugins)
+            plugin->close();
     return 0;
 }
 
@@ -258,19 +470,27 @@ int runBench(const std::vector<std::string>& args)
 
 const CCommand kBenchCommand = {
     "bench",
-    "time several plug-ins on the same generated signal",
+    "time several plug-ins on the same generated signals",
     "usage: mkhost bench [options] PLUGIN[@KEY=VALUE,...] [PLUGIN...]\n"
     "\n"
     "Loads every PLUGIN (the same file may be given several times with different\n"
     "settings), sets its parameters (KEY: index or parameter name as shown by\n"
     "mkhost info; VALUE: normalised 0..1), resumes it and processes a generated\n"
-    "music-like stereo signal at 44100 Hz, 32-bit, interleaved: each round runs every\n"
-    "plug-in once over the whole signal. Prints the median ns per frame of each and the\n"
-    "ratio to the first.\n"
+    "stereo signal at 44100 Hz, 32-bit, interleaved: each round runs every plug-in\n"
+    "once over every signal (an instance of it for each signal). Without --signal the\n"
+    "signal is the music-like one that mkhost generate writes, and the report gives\n"
+    "the median ns per frame of each plug-in and its ratio to the first. With\n"
+    "--signal it is a table: a row per signal and level, a column per plug-in, the\n"
+    "first plug-in against the fastest of its peers, and the first plug-in's slowest\n"
+    "signal against its fastest (silence apart).\n"
     "\n"
     "options:\n"
     "  --block N        frames per process call (default 512)\n"
-    "  --seconds S      length of the signal (default 5)\n"
+    "  --seconds S      length of each signal (default 5)\n"
+    "  --signal NAME    a signal of the table (may be repeated; all: every one; list:\n"
+    "                   print the table's signals and stop)\n"
+    "  --levels L,...   peak levels of the table's signals in dBFS (default -24,-12,0)\n"
+    "  --peers N,...    the plug-ins the first is compared with (default: all others)\n"
     "  --rounds R       measured rounds (default 7); --warmup W unmeasured ones first (default 1)\n"
     "  --set N:KEY=V    set a parameter of the N-th plug-in (from 1), like @KEY=V\n"
     "  --label N:TEXT   name the N-th plug-in in the report\n"
@@ -284,7 +504,7 @@ const CCommand kBenchCommand = {
     "    /usr/lib/vst/lsp-plugins/compressor-stereo.so@" LSP_SETTINGS "\n"
     "Ours in Valve, Clear and Off (Process is parameter 0):\n"
     "    mossKeel.so@0=1 mossKeel.so@0=0.5 mossKeel.so@0=0\n"
-    "scripts/bench.sh runs exactly this comparison at blocks 512 and 64.\n",
+    "scripts/bench.sh runs exactly this comparison on every signal at blocks 512 and 64.\n",
     false,
     runBench,
 };

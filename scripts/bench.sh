@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The standard speed comparison in our host: ours in Valve, Clear and Off (parameter 0 at
 # 1.0, 0.5, 0.0) against ZamCompX2 and LSP Compressor Stereo at threshold -24 dB, ratio
-# 4:1, interleaved, block 512 and 64, 44.1 kHz. With valgrind installed it also prints
-# callgrind's instructions per frame of each (stable on a noisy machine).
-# Extra arguments go to every "mkhost bench" run (e.g. --seconds 10 --rounds 15).
+# 4:1, interleaved, block 512 and 64, 44.1 kHz, on the table of generated signals (each at
+# -24, -12 and 0 dBFS; see mkhost bench --signal list): ns per frame per signal and plug-in,
+# Valve against the faster peer, and Valve's slowest signal against its fastest. With
+# valgrind installed it also prints callgrind's instructions per frame (exact on a noisy
+# machine): of each plug-in on the host's own signal, and of Valve on every signal.
+# Extra arguments go to every "mkhost bench" run (e.g. --seconds 4 --rounds 15).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/native/host/mkhost ] || bash scripts/build.sh
@@ -18,12 +21,13 @@ plugins=(
   "$zam@Threshold=0.7,Ratio=0.157894737"
   "$lsp@al=0.6,cr=0.301029996"
 )
-names=("mossKeel Valve" "mossKeel Clear" "mossKeel Off" "ZamCompX2" "LSP Compressor Stereo")
+names=("Valve" "Clear" "Off" "ZamCompX2" "LSP")
+table=(--signal all --seconds 2 --rounds 9)
 
 labels=()
 for i in "${!names[@]}"; do labels+=(--label "$((i + 1)):${names[$i]}"); done
 for block in 512 64; do
-  "$host" bench --block "$block" "${labels[@]}" "$@" "${plugins[@]}"
+  "$host" bench --block "$block" "${table[@]}" --peers 4,5 "${labels[@]}" "$@" "${plugins[@]}"
 done
 
 # The product itself: the Windows DLL in the Windows build of the host, under Wine (its ratio to
@@ -32,7 +36,7 @@ if [ -x build/win/host/mkhost.exe ] && command -v wine >/dev/null; then
   dll=build/win/shell/mossKeel.dll
   for block in 512 64; do
     echo "(Windows DLL under Wine)"
-    bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" --label "1:DLL Valve" \
+    bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" "${table[@]}" --label "1:DLL Valve" \
       --label "2:DLL Clear" --label "3:DLL Off" "$@" "$dll@0=1" "$dll@0=0.5" "$dll@0=0" | tr -d '\r'
   done
 fi
@@ -43,23 +47,41 @@ if ! command -v valgrind >/dev/null; then
 fi
 seconds=2
 frames=$((seconds * 44100))
+# Instructions per frame inside the process calls of one pass (from a fresh instance) of plug-in
+# $1 on the signal of the remaining arguments, at block $2.
+count() {
+  local plugin=$1 block=$2 log
+  shift 2
+  log=$(mktemp)
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
+    --toggle-collect=mkhost_measured_pass "$host" bench --block "$block" --seconds "$seconds" \
+    --rounds 1 --warmup 0 "$@" "$plugin" >/dev/null 2>"$log" || { cat "$log" >&2; rm -f "$log"; return 1; }
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log" | awk -v f="$frames" '{ printf "%.1f", $1 / f }'
+  rm -f "$log"
+}
 echo "callgrind: instructions per frame inside the process calls ($seconds s signal, one pass)"
 for block in 512 64; do
   for i in "${!plugins[@]}"; do
-    log=$(mktemp)
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null --collect-atstart=no \
-      --toggle-collect=mkhost_measured_pass "$host" bench --block "$block" --seconds "$seconds" \
-      --rounds 1 --warmup 0 "${plugins[$i]}" >/dev/null 2>"$log" || { cat "$log"; rm -f "$log"; exit 1; }
-    collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$log")
-    rm -f "$log"
-    awk -v n="${names[$i]}" -v b="$block" -v c="$collected" -v f="$frames" \
-      'BEGIN { printf "  block %-4s %-24s %10.1f instructions/frame\n", b, n, c / f }'
+    printf '  block %-4s %-24s %10s instructions/frame\n' "$block" "${names[$i]}" "$(count "${plugins[$i]}" "$block")"
+  done
+done
+echo "callgrind: Valve per signal (instructions/frame at -24, -12 and 0 dBFS)"
+mapfile -t signals < <("$host" bench --signal list | awk '{ print $1 }')
+for block in 512 64; do
+  for signal in "${signals[@]}"; do
+    line=$(printf '  block %-4s %-8s' "$block" "$signal")
+    levels=(-24 -12 0)
+    [ "$signal" = silence ] && levels=(0)
+    for level in "${levels[@]}"; do
+      line+=$(printf ' %8s' "$(count "${plugins[0]}" "$block" --signal "$signal" --levels "$level")")
+    done
+    echo "$line"
   done
 done
 
 # Where Valve's instructions go: the kernel's stages (inclusive counts per frame). In Valve mode the
 # meter's smoothing (part of the gain computer) runs inside the valve's pass, so it is counted there.
-echo "callgrind: mossKeel Valve per stage of the kernel (instructions/frame)"
+echo "callgrind: Valve per stage of the kernel on the host's own signal (instructions/frame)"
 for block in 512 64; do
   out=$(mktemp)
   valgrind --tool=callgrind --callgrind-out-file="$out" --collect-atstart=no \
