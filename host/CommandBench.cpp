@@ -102,6 +102,7 @@ struct CBenchSetup {
     std::vector<std::string> signalNames;  // --signal (none: the default signal)
     std::vector<double> levels = {-24.0, -12.0, 0.0};  // --levels
     std::vector<size_t> peers;  // --peers (none: all but the first)
+    bool listSignals = false;  // --signal list
     std::vector<CBenchEntry> entries;
     std::vector<std::pair<long long, CParamAssignment>> extraSettings;  // --set N:...
     std::vector<std::pair<long long, std::string>> labels;  // --label N:...
@@ -204,7 +205,9 @@ bool parseBenchArguments(const std::vector<std::string>& args, CBenchSetup& setu
             if (!parseInteger(args[++i], setup.warmup) || setup.warmup < 0 || setup.warmup > 100)
                 return bad("bad value for --warmup: '" + args[i] + "' (0 to 100)");
         } else if (arg == "--signal" && hasValue) {
-            if (!parseSignal(args[++i], setup.signalNames))
+            if (args[++i] == "list")
+                setup.listSignals = true;
+            else if (!parseSignal(args[i], setup.signalNames))
                 return bad("unknown signal: '" + args[i] + "' (" + knownSignals() + ", all or list)");
         } else if (arg == "--levels" && hasValue) {
             if (!parseLevels(args[++i], setup.levels))
@@ -236,7 +239,7 @@ bool parseBenchArguments(const std::vector<std::string>& args, CBenchSetup& setu
             setup.entries.push_back(std::move(entry));
         }
     }
-    if (setup.entries.empty())
+    if (setup.entries.empty() && !setup.listSignals)
         return bad("no plug-in given (see mkhost bench --help)");
     return true;
 }
@@ -439,15 +442,16 @@ void printReport(const std::vector<CBenchEntry>& entries, const std::vector<CSig
 
 int runBench(const std::vector<std::string>& args)
 {
-    if (std::find(args.begin(), args.end(), "list") != args.end() &&
-        std::find(args.begin(), args.end(), "--signal") + 1 == std::find(args.begin(), args.end(), "list")) {
+    CBenchSetup setup;
+    std::string error;
+    if (!parseBenchArguments(args, setup, error))
+        return commandFailed("bench", error);
+    if (setup.listSignals) {
         for (size_t k = 0; k < kNumSignalKinds; ++k)
             std::printf("%-8s %s\n", kSignalKinds[k].name, kSignalKinds[k].description);
         return 0;
     }
-    CBenchSetup setup;
-    std::string error;
-    if (!parseBenchArguments(args, setup, error) || !applyNumberedOptions(setup, error))
+    if (!applyNumberedOptions(setup, error))
         return commandFailed("bench", error);
 
     CHostOptions options;
