@@ -31,6 +31,7 @@ if(MK_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 if(WIN32)
-  # The DLL and the test programs import only Windows system DLLs.
-  add_link_options(-static -static-libgcc -static-libstdc++)
+  # The DLL and the test programs import only Windows system DLLs. No link time in their
+  # headers: the same sources give the same files (scripts/package.sh sets the release date).
+  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp)
 endif()

@@ -2,12 +2,16 @@
 # The Windows installer in a fresh Wine prefix, as a studio deploys it: a silent install into
 # a chosen folder, our host loading and rendering the plug-in from there, a second install over
 # the first that keeps the user's registry values, and a silent uninstall that removes the DLL
-# and the Add/Remove Programs entry but keeps those values.
-# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_BUILD_DIR
+# and the Add/Remove Programs entry but keeps those values. Then, with a stand-in host holding
+# the DLL (HOLD_DLL.exe): setup and uninstall while it runs, a second VST folder, folders that
+# cannot be used, an older version over a newer one and the same version again.
+# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_BUILD_DIR HOLD_DLL.exe PACKAGED_DLL
 set -u
 setup=$(realpath "$1")
 host=$(realpath "$2")
 native_build=$(realpath "$3")
+holder=$(realpath "$4")
+packaged_dll=$(realpath "$5")
 native_host=$native_build/host/mkhost
 plugin_so=$native_build/shell/mossKeel.so
 
@@ -50,13 +54,16 @@ echo "fresh prefix in $(($(date +%s) - start)) s"
 # A silent install into the folder asked for.
 check "silent install exits with 0" run_and_wait "$setup" /S '/D=C:\Studio\VST64'
 check "the DLL is in the folder asked for" test -f "$drive_c/Studio/VST64/mossKeel.dll"
-for file in mossKeel-manual.html mossKeel-factory.zrb LICENSE.txt THIRD-PARTY-LICENSES.txt Uninstall.exe; do
+for file in mossKeel-manual.html mossKeel-factory.zrb LICENSE.txt THIRD-PARTY-LICENSES.txt Uninstall.exe \
+  mkpreset.exe mkhost.exe; do
   check "$file is in the program folder" test -f "$docs/$file"
 done
 check "Add/Remove Programs entry names the product" test "$(reg_value "$uninstall_key" DisplayName)" = "ZRK mossKeel"
 check "the entry carries the version the plug-in reports" \
   test "$(reg_value "$uninstall_key" DisplayVersion)" = "$("$native_host" --version | sed -E 's/^mkhost ([^ ]+).*/\1/')"
 check "the entry remembers the plug-in folder" test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Studio\VST64'
+check "the installed mkpreset runs" bash -c 'wine "$1" --help 2>&1 | grep -q "mkpreset"' _ "$docs/mkpreset.exe"
+check "the installed mkhost runs" bash -c 'wine "$1" --version 2>&1 | grep -q "^mkhost "' _ "$docs/mkhost.exe"
 
 # Our host loads the installed plug-in from there and renders a factory program through it.
 "$native_host" generate "$work/in.wav" --seconds 2 >/dev/null
@@ -90,6 +97,107 @@ check "the Add/Remove Programs entry is removed" bash -c '! wine reg query "$1" 
 check "the memory slot is kept by a silent uninstall" test "$(reg_value "$memo_key" name)" = "My Vocal"
 check "the memory slot's values are kept" test "$(reg_value "$memo_key" 'param  5')" = 0000403F
 check "the meter preference is kept by a silent uninstall" test "$(reg_value "$prefs_key" PPMhold)" = 0000803F
+
+# --- a running host holds the DLL ------------------------------------------------------------
+# Windows (and Wine) refuse to delete or overwrite a loaded DLL but let it be renamed; a file
+# the setup cannot delete now is deleted at the next restart, which `wineboot -r` performs.
+dll='C:\Studio\VST64\mossKeel.dll'
+dll_unix=$drive_c/Studio/VST64/mossKeel.dll
+holder_pid=
+hold() {  # hold WINDOWS_PATH: the stand-in host loads that DLL; returns once it has it
+  rm -f "$drive_c/held.ready" "$drive_c/held.release"
+  wine "$holder" "$1" 'C:\held.ready' 'C:\held.release' >/dev/null 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 150); do [ -e "$drive_c/held.ready" ] && return 0; sleep 0.1; done
+  echo "FAIL the stand-in host did not load $1"
+  failures=$((failures + 1))
+}
+release() {  # the stand-in host unloads the DLL and ends
+  touch "$drive_c/held.release"
+  wait "$holder_pid"
+}
+# A command line run as Windows runs it (unquoted /D= and _?= folders may hold spaces), from a
+# batch file that waits for it and prints its whole exit code (Wine's own keeps 8 bits).
+exits_with() {  # exits_with CODE COMMAND_LINE
+  printf '@%s\r\n@echo exit=%%errorlevel%%\r\n' "$2" >"$drive_c/run.bat"
+  test "$(wine cmd /c 'C:\run.bat' 2>/dev/null | tr -d '\r' | sed -n 's/^exit=//p')" = "$1"
+}
+cp "$setup" "$drive_c/setup.exe"
+# The uninstaller runs in place (_?=) so that its exit code is its own: otherwise it hands over
+# to a copy of itself and returns 0 at once.
+uninstall_in_place='"C:\Program Files\Quillfen\ZRK mossKeel\Uninstall.exe" /S _?=C:\Program Files\Quillfen\ZRK mossKeel'
+restart_windows() {
+  wineboot -r >/dev/null 2>&1
+  wineserver -w
+}
+pending_removals() {
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
+    tr -d '\r'
+}
+earlier_build() { printf 'earlier build' >>"$1"; }  # the installed DLL made different from the packaged one
+is_earlier_build() { ! cmp -s "$1" "$packaged_dll" && test "$(tail -c 13 "$1")" = "earlier build"; }
+no_plugin_left_in() { ! ls "$1" 2>/dev/null | grep -qi mosskeel; }
+
+# The setup while a host has the DLL loaded: the new DLL takes its place, the held one is moved
+# aside and removed at restart, and the exit code says that a restart is needed.
+check "silent install for the held cases exits with 0" run_and_wait "$setup" /S '/D=C:\Studio\VST64'
+earlier_build "$dll_unix"
+hold "$dll"
+check "setup while a host holds the DLL exits with 3010 (restart needed)" exits_with 3010 'C:\setup.exe /S'
+check "the new DLL is in place while the host holds the earlier one" cmp -s "$dll_unix" "$packaged_dll"
+check "the held DLL is moved aside" is_earlier_build "$dll_unix.old"
+check "the held DLL is to be removed at restart" bash -c 'grep -qF "VST64\\mossKeel.dll.old" <<<"$1"' _ "$(pending_removals)"
+check "the entry lists the new version" test "$(reg_value "$uninstall_key" DisplayVersion)" = \
+  "$("$native_host" --version | sed -E 's/^mkhost ([^ ]+).*/\1/')"
+release
+
+# Uninstall while a host has the DLL loaded: said by the exit code, removed at restart.
+hold "$dll"
+check "uninstall while a host holds the DLL exits with 3010 (restart needed)" exits_with 3010 "$uninstall_in_place"
+check "no host finds the held DLL after the uninstall" test ! -e "$dll_unix"
+check "the Add/Remove Programs entry is removed" bash -c '! wine reg query "$1" >/dev/null 2>&1' _ "$uninstall_key"
+release
+restart_windows
+check "the restart removed every file of the plug-in" no_plugin_left_in "$drive_c/Studio/VST64"
+rm -rf "$docs"  # the uninstaller run in place cannot delete itself
+
+# Two VST folders: the earlier install's DLL, held by a host, goes when installing elsewhere,
+# and the uninstall removes the new one.
+check "silent install into the first folder exits with 0" run_and_wait "$setup" /S '/D=C:\Studio\VST64'
+hold "$dll"
+check "silent install into a second folder exits with 3010 (restart needed)" \
+  exits_with 3010 'C:\setup.exe /S /D=C:\Other VST'
+check "the DLL is in the second folder" cmp -s "$drive_c/Other VST/mossKeel.dll" "$packaged_dll"
+check "no host finds the earlier folder's copy" test ! -e "$dll_unix"
+check "the entry remembers the second folder" test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Other VST'
+check "the uninstall exits with 0" exits_with 0 "$uninstall_in_place"
+check "the uninstall removed the second folder's DLL" no_plugin_left_in "$drive_c/Other VST"
+release
+restart_windows
+check "the restart removed the earlier folder's copy" no_plugin_left_in "$drive_c/Studio/VST64"
+rm -rf "$docs"
+
+# Folders that cannot be used: nothing installed, nothing removed, exit code 3. The last one
+# cannot be created (a file stands where its parent folder would be).
+check "silent install for the folder cases exits with 0" run_and_wait "$setup" /S '/D=C:\Studio\VST64'
+earlier_build "$dll_unix"
+echo "not a folder" >"$drive_c/blocker"
+for folder in 'Q:\VST64' 'Studio\VST64' 'C:\blocker\VST64'; do
+  check "silent install to $folder exits with 3" exits_with 3 "C:\setup.exe /S /D=$folder"
+  check "after $folder the earlier DLL is still in place" is_earlier_build "$dll_unix"
+  check "after $folder the entry still names the earlier folder" \
+    test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Studio\VST64'
+done
+
+# Versions: an older one over a newer one only when asked for; the same one again is a repair.
+wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 9.9.9 /f >/dev/null 2>&1
+check "silent install of an older version exits with 4" exits_with 4 'C:\setup.exe /S'
+check "the older version changed nothing" is_earlier_build "$dll_unix"
+check "the older version with /DOWNGRADE exits with 0" exits_with 0 'C:\setup.exe /S /DOWNGRADE'
+check "the older version with /DOWNGRADE is installed" cmp -s "$dll_unix" "$packaged_dll"
+earlier_build "$dll_unix"
+check "the same version again exits with 0, asking nothing" exits_with 0 'C:\setup.exe /S'
+check "the same version again replaced the DLL" cmp -s "$dll_unix" "$packaged_dll"
 
 echo "installer test: $failures failures, $(($(date +%s) - start)) s"
 [ "$failures" = 0 ]
