@@ -24,23 +24,24 @@ same_list() {  # same_list DESCRIPTION EXPECTED_FILE ACTUAL_FILE
 }
 docs="LICENSE.txt THIRD-PARTY-LICENSES.txt mossKeel-factory.zrb mossKeel-manual.html"
 
-# The zip: the DLL, the manual, the licences and the factory bank in one folder.
+# The zip: the DLL, the tools, the manual, the licences and the factory bank in one folder.
 win=mossKeel-$version-win64
 zip=$dist/$win.zip
 {
   echo "$win/"
-  for f in $docs mossKeel.dll; do echo "$win/$f"; done
+  for f in $docs mossKeel.dll mkpreset.exe mkhost.exe; do echo "$win/$f"; done
 } | LC_ALL=C sort >"$work/zip-expected"
 unzip -Z1 "$zip" | LC_ALL=C sort >"$work/zip-actual"
 same_list "the zip holds exactly the named files" "$work/zip-expected" "$work/zip-actual"
 
-# The Linux archive: the .so, the install script, the same documents, the LV2 bundle if built.
+# The Linux archive: the .so, the tools, the install script, the same documents, the LV2 bundle
+# if built.
 linux=mossKeel-$version-linux-x86_64
 tarball=$dist/$linux.tar.gz
 bundle=$native_build/lv2/mossKeel.lv2
 {
   echo "$linux/"
-  for f in $docs mossKeel.so install.sh; do echo "$linux/$f"; done
+  for f in $docs mossKeel.so mkpreset mkhost install.sh; do echo "$linux/$f"; done
   if [ -d "$bundle" ]; then
     (cd "$bundle/.." && find mossKeel.lv2 -type d -printf "$linux/%p/\n" -o -printf "$linux/%p\n")
   fi
@@ -60,6 +61,10 @@ check "the manual is one self-contained HTML file" \
   bash -c 'grep -q "<h1" "$1" && ! grep -Eo "(src|href)=\"[^\"#]*\"" "$1" | grep -Ev "=\"(data:|https?:|mailto:)"' _ \
   "$work/tar/$linux/mossKeel-manual.html"
 check "the install script and the plug-in are executable" test -x "$work/tar/$linux/install.sh" -a -x "$work/tar/$linux/mossKeel.so"
+check "the packaged mkpreset writes the factory bank" \
+  bash -c '"$1/mkpreset" --factory "$2/packaged-tool.fxb" >/dev/null && test -s "$2/packaged-tool.fxb"' _ "$work/tar/$linux" "$work"
+check "the packaged mkhost loads the packaged plug-in" \
+  bash -c '"$1/mkhost" info "$1/mossKeel.so" | grep -q "\"ZRK mossKeel\""' _ "$work/tar/$linux"
 
 # The install script, into a temporary home.
 "$host" generate "$work/in.wav" --seconds 1 >/dev/null

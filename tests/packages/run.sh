@@ -4,9 +4,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/package.sh
-cmake --build build/win -j "$(nproc)" --target mkhost >/dev/null  # the host that loads the installed DLL
 version=$(cat build/native/generated/version.txt)
+packages="dist/mossKeel-$version-win64-setup.exe dist/mossKeel-$version-win64.zip dist/mossKeel-$version-linux-x86_64.tar.gz"
+# Reproducible: the binaries linked again (at another time) give the same packages, byte for byte.
+sha256sum $packages >build/package-hashes.txt
+rm -f build/win/shell/mossKeel.dll build/win/presets/mkpreset.exe build/win/host/mkhost.exe \
+  build/native/shell/mossKeel.so build/native/presets/mkpreset build/native/host/mkhost
+bash scripts/package.sh >/dev/null
 status=0
+if sha256sum -c --quiet build/package-hashes.txt; then
+  echo "ok   the packages are byte-identical after linking again"
+else
+  echo "FAIL the packages differ after linking again"
+  status=1
+fi
+cmake --build build/win -j "$(nproc)" --target mkhost >/dev/null  # the host that loads the installed DLL
 bash tests/packages/archives-test.sh dist "$version" build/native/host/mkhost build/native || status=1
 # A stand-in for a host that keeps the plug-in loaded (tests only, never packaged).
 holder=build/win/tests/hold-dll.exe

@@ -135,7 +135,7 @@ pending_removals() {
     tr -d '\r'
 }
 earlier_build() { printf 'earlier build' >>"$1"; }  # the installed DLL made different from the packaged one
-is_earlier_build() { ! cmp -s "$1" "$packaged_dll" && test "$(tail -c 13 "$1")" = "earlier build"; }
+is_earlier_build() { ! cmp -s "$1" "$packaged_dll" && tail -c 13 "$1" | cmp -s - <(printf 'earlier build'); }
 no_plugin_left_in() { ! ls "$1" 2>/dev/null | grep -qi mosskeel; }
 
 # The setup while a host has the DLL loaded: the new DLL takes its place, the held one is moved
