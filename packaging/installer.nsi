@@ -275,6 +275,74 @@ Function .onInstSuccess
   ${EndIf}
 FunctionEnd
 
+; ProgramsHolding FILE -> the names of the running programs that have FILE loaded, as
+; "host.exe, other.exe" ("" when none is found: the system may not list another account's).
+!macro ProgramsHoldingFunction PREFIX
+Function ${PREFIX}ProgramsHolding
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  StrCpy $6 ""
+  ; The processes (PROCESSENTRY32W: the id at byte 8, the program's name at 44), and for each
+  ; its modules (MODULEENTRY32W: the full path at byte 560).
+  System::Call 'kernel32::CreateToolhelp32Snapshot(i 2, i 0) p .r1'
+  ${If} $1 != -1
+    System::Alloc 568
+    Pop $2
+    System::Alloc 1080
+    Pop $5
+    System::Call '*$2(i 568)'
+    System::Call 'kernel32::Process32FirstW(p r1, p r2) i .r7'
+    ${DoWhile} $7 <> 0
+      System::Call '*$2(i, i, i .r3)'
+      System::Call 'kernel32::CreateToolhelp32Snapshot(i 8, i r3) p .r4'
+      ${If} $4 != -1
+        System::Call '*$5(i 1080)'
+        System::Call 'kernel32::Module32FirstW(p r4, p r5) i .r8'
+        ${DoWhile} $8 <> 0
+          IntPtrOp $7 $5 + 560
+          System::Call '*$7(&w260 .r7)'
+          ${If} $7 == $0
+            IntPtrOp $7 $2 + 44
+            System::Call '*$7(&w260 .r7)'
+            ${If} $6 == ""
+              StrCpy $6 $7
+            ${Else}
+              StrCpy $6 "$6, $7"
+            ${EndIf}
+            ${ExitDo}
+          ${EndIf}
+          System::Call 'kernel32::Module32NextW(p r4, p r5) i .r8'
+        ${Loop}
+        System::Call 'kernel32::CloseHandle(p r4)'
+      ${EndIf}
+      System::Call 'kernel32::Process32NextW(p r1, p r2) i .r7'
+    ${Loop}
+    System::Free $5
+    System::Free $2
+    System::Call 'kernel32::CloseHandle(p r1)'
+  ${EndIf}
+  StrCpy $0 $6
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro ProgramsHoldingFunction ""
+!insertmacro ProgramsHoldingFunction "un."
+
 ; Tells about a DLL that a running program holds, with a retry for when it is closed.
 ; Returns "ignore" (go on: it is moved aside and removed at restart), "abort" or "free".
 !macro AskWhileInUseFunction PREFIX
@@ -288,7 +356,13 @@ again:
     StrCpy $0 "free"
     Goto done
   ${EndIf}
-  MessageBox MB_ABORTRETRYIGNORE|MB_ICONEXCLAMATION "$0 is in use: a running program (your audio host) has ${PRODUCT} loaded.$\r$\n$\r$\nClose that program, then choose Retry.$\r$\nIgnore goes on anyway: the file in use is moved aside and removed when Windows restarts.$\r$\nAbort stops here and changes nothing." /SD IDIGNORE IDRETRY again IDIGNORE ignore
+  Push $0
+  Call ${PREFIX}ProgramsHolding
+  Pop $1
+  ${If} $1 == ""
+    StrCpy $1 "a running program (your audio host)"
+  ${EndIf}
+  MessageBox MB_ABORTRETRYIGNORE|MB_ICONEXCLAMATION "$0 is in use: $1 has ${PRODUCT} loaded.$\r$\n$\r$\nClose it, then choose Retry.$\r$\nIgnore goes on anyway: the file in use is moved aside and removed when Windows restarts.$\r$\nAbort stops here and changes nothing." /SD IDIGNORE IDRETRY again IDIGNORE ignore
   StrCpy $0 "abort"
   Goto done
 ignore:
