@@ -6,9 +6,14 @@
 
 #include "engine/CFilterSectionPair.h"
 #include "engine/GainCurves.h"
+#include "engine/ValveOversamplerLanes.h"
 
 #include <cmath>
 #include <cstring>
+
+// The oversampled valve's 32-byte registers are two SSE2 registers in the baseline build; they
+// never cross a call (its steps are inlined), so the ABI of such values does not matter here.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace blockKernel {
 namespace MK_KERNEL_NAMESPACE {
@@ -305,6 +310,93 @@ __attribute__((noinline)) double valveStage(CCompressorEngine::Chunk& c, int32_t
     return m;
 }
 
+// --- the valve in High quality: four times the rate ---------------------------------------------
+
+using Oversampling = ValveOversamplerState;
+
+// The gained samples taken to four times the rate: per frame eight values, both channels of the
+// four samples in turn ({channel 1, channel 2} of each).
+__attribute__((noinline)) void upsampleStage(Oversampling& s, CCompressorEngine::Chunk& c, int32_t n)
+{
+    CAllpassCascade<Oversampling::kStage1Sections> stage1(s.up1, halfBand::kHalfBandStage1);
+    CAllpassCascade<Oversampling::kStage2Sections> stage2(s.up2, halfBand::kHalfBandStage2);
+    for (int32_t i = 0; i < n; ++i) {
+        const double g = c.gain[i];
+        const FourLanes twice = stage1.step(bothBranches(makePair(g * c.driven1[i], g * c.driven2[i])));
+        const FourLanes first = stage2.step(bothBranches(firstBranch(twice)));
+        const FourLanes second = stage2.step(bothBranches(secondBranch(twice)));
+        std::memcpy(c.oversampled + 8 * i, &first, sizeof first);
+        std::memcpy(c.oversampled + 8 * i + 4, &second, sizeof second);
+    }
+    stage1.storeInto(s.up1);
+    stage2.storeInto(s.up2);
+}
+
+// The valve shaper on every sample at four times the rate.
+__attribute__((noinline)) void oversampledShaperStage(CCompressorEngine::Chunk& c, int32_t n, double ceiling,
+                                                      double inverseCeiling)
+{
+    const ValveLanes<Lanes> v(ceiling, inverseCeiling);
+    for (int32_t i = 0; i < 8 * n; i += kWidth)
+        storeLanes(c.oversampled + i, valveShapeLanes(loadLanes<Lanes>(c.oversampled + i), v));
+}
+
+// Back to the host's rate, in place of the driven samples: each stage's output is half the sum of
+// its branches, the first taking the even samples and the second the odd ones one sample later.
+__attribute__((noinline)) void downsampleStage(Oversampling& s, CCompressorEngine::Chunk& c, int32_t n)
+{
+    CAllpassCascade<Oversampling::kStage2Sections> stage2(s.down2, halfBand::kHalfBandStage2);
+    CAllpassCascade<Oversampling::kStage1Sections> stage1(s.down1, halfBand::kHalfBandStage1);
+    Pair odd2 = loadLanes<Pair>(s.down2Odd);
+    Pair odd1 = loadLanes<Pair>(s.down1Odd);
+    for (int32_t i = 0; i < n; ++i) {
+        FourLanes first, second;
+        std::memcpy(&first, c.oversampled + 8 * i, sizeof first);
+        std::memcpy(&second, c.oversampled + 8 * i + 4, sizeof second);
+        const FourLanes a = stage2.step(joined(firstBranch(first), odd2));
+        const FourLanes b = stage2.step(joined(firstBranch(second), secondBranch(first)));
+        odd2 = secondBranch(second);
+        const Pair even = (firstBranch(a) + secondBranch(a)) * 0.5;
+        const FourLanes r = stage1.step(joined(even, odd1));
+        odd1 = (firstBranch(b) + secondBranch(b)) * 0.5;
+        const Pair y = (firstBranch(r) + secondBranch(r)) * 0.5;
+        c.driven1[i] = y[0];
+        c.driven2[i] = y[1];
+    }
+    storeLanes(s.down2Odd, odd2);
+    storeLanes(s.down1Odd, odd1);
+    stage2.storeInto(s.down2);
+    stage1.storeInto(s.down1);
+}
+
+// The shaper at the host's rate beside the oversampled one while Quality changes.
+__attribute__((noinline)) void normalShaperStage(CCompressorEngine::Chunk& c, int32_t n, double ceiling,
+                                                 double inverseCeiling)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        const double g = c.gain[i];
+        c.normal1[i] = valveShape(g * c.driven1[i], ceiling, inverseCeiling);
+        c.normal2[i] = valveShape(g * c.driven2[i], ceiling, inverseCeiling);
+    }
+}
+
+// The crossfade from one quality to the other. The fade's position t moves by one step per frame
+// toward the goal (the steps are powers of two, so it lands on 0 and 1 exactly); the oversampled
+// path's weight t^2 (3 - 2t) starts and ends without a jump in its slope, so the fade adds no
+// step of its own to the small difference between the two paths (the filters' delay).
+__attribute__((noinline)) void qualityFadeStage(CCompressorEngine::Chunk& c, int32_t n, double& position, double goal)
+{
+    constexpr double kStep = 1.0 / CCompressorEngine::kQualityFadeFrames;
+    double t = position;
+    for (int32_t i = 0; i < n; ++i) {
+        t = goal > t ? t + kStep : (goal < t ? t - kStep : t);
+        const double w = t * t * (3.0 - 2.0 * t);
+        c.driven1[i] = c.normal1[i] + w * (c.driven1[i] - c.normal1[i]);
+        c.driven2[i] = c.normal2[i] + w * (c.driven2[i] - c.normal2[i]);
+    }
+    position = t;
+}
+
 // The lanes as the host's samples (each rounded to the sample type on its own).
 template <typename V> struct FloatLanes;
 template <> struct FloatLanes<Pair> {
@@ -570,7 +662,21 @@ __attribute__((noinline)) void copyOverlappingChannels(const Sample* in1, const 
 
 // --- the other modes -----------------------------------------------------------------------
 
-template <typename Sample, int32_t Curve, bool Valve>
+// The valve shaper over a chunk in High quality, or crossfading between the qualities.
+inline void oversampledValve(CCompressorEngine::Model& m, CCompressorEngine::Chunk& c, int32_t n, double ceiling,
+                             double inverseCeiling, double goal)
+{
+    const bool fading = m.qualityShare != goal || goal != 1.0;
+    upsampleStage(m.valveOversampler, c, n);
+    if (fading)
+        normalShaperStage(c, n, ceiling, inverseCeiling);
+    oversampledShaperStage(c, n, ceiling, inverseCeiling);
+    downsampleStage(m.valveOversampler, c, n);
+    if (fading)
+        qualityFadeStage(c, n, m.qualityShare, goal);
+}
+
+template <typename Sample, int32_t Curve, int32_t Shaper>
 void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
                   int32_t frames);
 
@@ -578,23 +684,27 @@ template <typename Sample>
 using Kernel = void (*)(CCompressorEngine&, const Sample*, const Sample*, Sample*, Sample*, int32_t);
 
 template <typename Sample, int32_t Curve>
-constexpr Kernel<Sample> kCurveKernels[2] = {&processCurve<Sample, Curve, false>, &processCurve<Sample, Curve, true>};
+constexpr Kernel<Sample> kCurveKernels[3] = {&processCurve<Sample, Curve, kNoShaper>,
+                                             &processCurve<Sample, Curve, kValveShaper>,
+                                             &processCurve<Sample, Curve, kOversampledValveShaper>};
 
 template <typename Sample>
 constexpr const Kernel<Sample>* kKernels[kNumCurves] = {
     kCurveKernels<Sample, 0>, kCurveKernels<Sample, 1>, kCurveKernels<Sample, 2>, kCurveKernels<Sample, 3>,
     kCurveKernels<Sample, 4>, kCurveKernels<Sample, 5>, kCurveKernels<Sample, 6>};
 
-template <typename Sample, int32_t Curve, bool Valve>
+template <typename Sample, int32_t Curve, int32_t Shaper>
 void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sample* out1, Sample* out2,
                   int32_t frames)
 {
+    constexpr bool Valve = Shaper != kNoShaper;
     const double ceiling = kValveCeiling[Curve];
     const double inverseCeiling = 1.0 / ceiling;
     CCompressorEngine::Model& model = EngineInternals::model(e);
     BlockState state(e, model);
     CCompressorEngine::Chunk& c = EngineInternals::chunk(e);
     double meterValue = 1.0;
+    const double qualityGoal = e.highQuality() ? 1.0 : 0.0;
 
     // Each stage does one part of the per-sample step for every frame of a chunk, with the same
     // operations in the same order as the step itself, so the result is the same; the stages
@@ -609,10 +719,14 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
         envelopeStage(state, c, n);
         // gain computer: the curve, and the meter's smoothing of it (beside the valve when it runs)
         gainStage<Curve>(c, n);
-        if (Valve)
-            meterValue = valveStage(c, n, ceiling, inverseCeiling, state.meter);
-        else
+        if (Shaper == kOversampledValveShaper) {
             meterValue = meterStage(state.meter, c, n);
+            oversampledValve(model, c, n, ceiling, inverseCeiling, qualityGoal);
+        } else if (Valve) {
+            meterValue = valveStage(c, n, ceiling, inverseCeiling, state.meter);
+        } else {
+            meterValue = meterStage(state.meter, c, n);
+        }
         outputStage<Sample, Valve>(c, out1 + start, out2 + start, n);
     }
     // Published once per block (a stale meter only shows for one frame of the editor).
@@ -656,15 +770,15 @@ bool processOff(CCompressorEngine& e, const double* in1, const double* in2, doub
 }
 
 void process(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames,
-             int32_t curve, bool valve)
+             int32_t curve, int32_t shaper)
 {
-    kKernels<float>[curve][valve ? 1 : 0](e, in1, in2, out1, out2, frames);
+    kKernels<float>[curve][shaper](e, in1, in2, out1, out2, frames);
 }
 
 void process(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2, int32_t frames,
-             int32_t curve, bool valve)
+             int32_t curve, int32_t shaper)
 {
-    kKernels<double>[curve][valve ? 1 : 0](e, in1, in2, out1, out2, frames);
+    kKernels<double>[curve][shaper](e, in1, in2, out1, out2, frames);
 }
 
 }  // namespace MK_KERNEL_NAMESPACE

@@ -29,13 +29,19 @@ struct EngineInternals {
 
 namespace blockKernel {
 
-// One block through gain curve `curve` (0..6), with the valve shaper or without; and one block in
+// The shaper a block runs: none (Clear), the valve shaper, or the valve shaper at four times the rate
+// (High quality, also while Quality changes: the two then crossfade).
+constexpr int32_t kNoShaper = 0;
+constexpr int32_t kValveShaper = 1;
+constexpr int32_t kOversampledValveShaper = 2;
+
+// One block through gain curve `curve` (0..6) with one of the shapers; and one block in
 // Off mode (it publishes the meter and returns true when every sample is known to be finite).
 #define MK_BLOCK_KERNEL_ENTRIES                                                                                        \
     void process(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2, int32_t frames,   \
-                 int32_t curve, bool valve);                                                                           \
+                 int32_t curve, int32_t shaper);                                                                       \
     void process(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2,               \
-                 int32_t frames, int32_t curve, bool valve);                                                           \
+                 int32_t frames, int32_t curve, int32_t shaper);                                                       \
     bool processOff(CCompressorEngine& e, const float* in1, const float* in2, float* out1, float* out2,                \
                     int32_t frames);                                                                                   \
     bool processOff(CCompressorEngine& e, const double* in1, const double* in2, double* out1, double* out2,            \

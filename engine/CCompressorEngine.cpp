@@ -84,6 +84,9 @@ void CCompressorEngine::suspend()
     primeMeterAtRest();
     meterGain.store(1.0, kRelaxed);
     model.optoLevel = kOptoRest;
+    model.valveOversampler.clear();
+    model.oversamplerRunning = false;
+    model.qualityShare = highQuality() ? 1.0 : 0.0;
 }
 
 void CCompressorEngine::restart(double startDrive, double startOutputGain)
@@ -144,7 +147,17 @@ bool CCompressorEngine::stateIsFinite() const
            maths::isFinite(model.optoLevel) && sectionIsFinite(model.meterGainFilter) &&
            sectionIsFinite(model.fastPowerFilter) && sectionIsFinite(model.slowPowerFilter) &&
            sectionIsFinite(model.optoFilter) && sectionIsFinite(model.sideChainFilter1) &&
-           sectionIsFinite(model.sideChainFilter2);
+           sectionIsFinite(model.sideChainFilter2) && model.valveOversampler.isFinite();
+}
+
+bool ValveOversamplerState::isFinite() const
+{
+    // (x - x is 0 for every finite x: one sum over the memory stays finite only when all of it is)
+    double sum = 0.0;
+    const double* values = up1[0];
+    for (size_t i = 0; i < sizeof *this / sizeof(double); ++i)
+        sum += values[i] - values[i];
+    return sum == 0.0;
 }
 
 bool CCompressorEngine::samplesAreFinite(const float* channel1, const float* channel2, int32_t frames)
@@ -222,12 +235,36 @@ void CCompressorEngine::processBlock(const Sample* in1, const Sample* in2, Sampl
     // The engine values are taken once per block: a change from the host lands at the next block.
     // (The audio thread limits its copy of the curve index; it never stores into the value.)
     const int32_t curve = limitedCurveIndex(curveIndex());
-    const bool valve = processMode() == kValve;
+    const int32_t shaper = shaperOfBlock();
 #if MK_WIDE_KERNEL
     if (wideKernel) {
-        blockKernel::wide::process(*this, in1, in2, out1, out2, frames, curve, valve);
+        blockKernel::wide::process(*this, in1, in2, out1, out2, frames, curve, shaper);
         return;
     }
 #endif
-    blockKernel::baseline::process(*this, in1, in2, out1, out2, frames, curve, valve);
+    blockKernel::baseline::process(*this, in1, in2, out1, out2, frames, curve, shaper);
+}
+
+int32_t CCompressorEngine::shaperOfBlock()
+{
+    if (processMode() != kValve) {
+        stopOversampler();
+        model.qualityShare = highQuality() ? 1.0 : 0.0;
+        return blockKernel::kNoShaper;
+    }
+    if (highQuality() || model.qualityShare != 0.0) {
+        model.oversamplerRunning = true;
+        return blockKernel::kOversampledValveShaper;
+    }
+    stopOversampler();
+    return blockKernel::kValveShaper;
+}
+
+void CCompressorEngine::stopOversampler()
+{
+    // Its memory is of signals long gone when it runs again.
+    if (model.oversamplerRunning) {
+        model.valveOversampler.clear();
+        model.oversamplerRunning = false;
+    }
 }

@@ -28,6 +28,7 @@
 
 #include "engine/CFilterSection.h"
 #include "engine/EngineInputs.h"
+#include "engine/ValveOversampler.h"
 
 #include <atomic>
 #include <cstdint>
@@ -84,11 +85,15 @@ public:
     void setReleaseScale(double scale) { setInput(EngineInput::releaseScale, scale); }
     void setDriveTarget(double drive) { setInput(EngineInput::driveTarget, drive); }
     void setOutputGainTarget(double gain) { setInput(EngineInput::outputGainTarget, gain); }
+    // High quality: the valve shaper at four times the rate (a change crossfades over
+    // kQualityFadeFrames frames).
+    void setHighQuality(bool high) { setInput(EngineInput::highQuality, high ? 1.0 : 0.0); }
     int32_t processMode() const { return static_cast<int32_t>(input(EngineInput::processMode)); }
     int32_t curveIndex() const { return static_cast<int32_t>(input(EngineInput::curveIndex)); }
     double releaseScale() const { return input(EngineInput::releaseScale); }
     double driveTarget() const { return input(EngineInput::driveTarget); }
     double outputGainTarget() const { return input(EngineInput::outputGainTarget); }
+    bool highQuality() const { return input(EngineInput::highQuality) != 0.0; }
 
     // Everything the model carries from block to block back to a new engine's state, as its
     // owner's first suspend left it with the glides at rest on these values: with the same engine
@@ -102,6 +107,8 @@ public:
 
     // Frames per pass of the block kernel.
     static constexpr int32_t kChunkFrames = 128;
+    // Frames of the crossfade between the valve's two qualities (a power of two).
+    static constexpr int32_t kQualityFadeFrames = 4096;
 
     // The state of the per-sample model (audio thread). Its initial values are a new engine's.
     struct Model {
@@ -120,6 +127,12 @@ public:
         CFilterSection sideChainFilter1{CFilterSection::kHighPass, 40.0, 0.3};
         CFilterSection sideChainFilter2{CFilterSection::kHighPass, 40.0, 0.3};
         double optoLevel = 0.0001;  // power
+        // The valve at four times the rate: its filters, the oversampled path's share of the
+        // output (0 Normal, 1 High, between while Quality changes) and whether the filters ran
+        // in the last block (they start from rest when the oversampled path comes back).
+        ValveOversamplerState valveOversampler{};
+        double qualityShare = 0.0;
+        bool oversamplerRunning = false;
     };
 
     // Per-chunk working values of the kernel's passes.
@@ -138,15 +151,20 @@ public:
         double cosine[kChunkFrames];
         double level[kChunkFrames];
         double gain[kChunkFrames];
+        // the valve in High quality: four samples of both channels per frame, and the shaper at
+        // the host's rate while the qualities crossfade
+        alignas(32) double oversampled[8 * kChunkFrames];
+        double normal1[kChunkFrames];
+        double normal2[kChunkFrames];
     };
 
 private:
     // The block kernel (and the engine's own tests) reach the state through EngineInternals.
     friend struct EngineInternals;
 
-    // By EngineInput: Clear, curve 0, release 0.05, drive and output gain 1.
-    std::atomic<double> inputs[kEngineInputCount]{kClear, 0.0, 0.05, 1.0, 1.0};
-    static_assert(kEngineInputCount == 5, "one start value per input");
+    // By EngineInput: Clear, curve 0, release 0.05, drive and output gain 1, Normal quality.
+    std::atomic<double> inputs[kEngineInputCount]{kClear, 0.0, 0.05, 1.0, 1.0, 0.0};
+    static_assert(kEngineInputCount == 6, "one start value per input");
     Model model;
     // Working memory of the block kernel (audio thread).
     Chunk chunk;
@@ -174,6 +192,10 @@ private:
     void processBlock(const Sample* in1, const Sample* in2, Sample* out1, Sample* out2, int32_t frames);
     // Sets the meter smoother's state to its rest at gain 1 (the audio is not affected).
     void primeMeterAtRest();
+    // The shaper of the next block: none, the valve's or (in High quality, or while Quality
+    // changes) the oversampled valve's; clears the oversampling filters when they stop.
+    int32_t shaperOfBlock();
+    void stopOversampler();
     // True when every value the model carries from block to block is finite.
     bool stateIsFinite() const;
 };

@@ -12,6 +12,7 @@ enum class EngineInput : int32_t {
     releaseScale,  // the opto cell's release time factor
     driveTarget,  // linear drive the glide moves toward
     outputGainTarget,  // linear make-up gain the glide moves toward
+    highQuality,  // 0 Normal, 1 High: the valve shaper at four times the rate
 };
 
-constexpr int32_t kEngineInputCount = static_cast<int32_t>(EngineInput::outputGainTarget) + 1;
+constexpr int32_t kEngineInputCount = static_cast<int32_t>(EngineInput::highQuality) + 1;

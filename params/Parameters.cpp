@@ -7,6 +7,7 @@
 #include <cstring>
 
 const char* const kProcessModeNames[3] = {"Off", "Clear", "Valve"};
+const char* const kQualityNames[2] = {"Normal", "High"};
 const char* const kCurveNames[7] = {"1.2:1", "1.5:1", "2:1", "3:1", "4:1", "6:1", "10:1"};
 
 namespace {
@@ -53,6 +54,7 @@ int32_t curveIndexFromValue(float value) { return stepIndex(kParameterTable[kRat
 double processModeEngineValue(float value) { return processModeFromValue(value); }
 
 double curveIndexEngineValue(float value) { return curveIndexFromValue(value); }
+double highQualityEngineValue(float value) { return stepIndex(kParameterTable[kQuality], value); }
 
 double releaseScaleFromValue(float value) { return maths::pow(100.0, static_cast<double>(value)) * 0.005; }
 

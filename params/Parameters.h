@@ -13,6 +13,7 @@
 constexpr int32_t kNumParams = 12;
 
 constexpr int32_t kProcess = 0;
+constexpr int32_t kQuality = 1;
 constexpr int32_t kRatio = 2;
 constexpr int32_t kTime = 4;
 constexpr int32_t kCompression = 5;
@@ -24,6 +25,7 @@ constexpr int kMaxDisplayLength = 7;
 
 // Display names of the process modes and the gain curves, by engine value.
 extern const char* const kProcessModeNames[3];
+extern const char* const kQualityNames[2];
 extern const char* const kCurveNames[7];
 
 // The row functions. Stepped ones read their step count from the parameter's row.
@@ -34,6 +36,7 @@ double driveTargetFromValue(float value);  // linear, 0.125..128
 double outputGainTargetFromValue(float value);  // linear, 1..31.62
 double processModeEngineValue(float value);
 double curveIndexEngineValue(float value);
+double highQualityEngineValue(float value);  // 0 Normal, 1 High (from 0.5 on)
 struct ParameterInfo;
 void displayBlank(const ParameterInfo& row, float value, char* text);
 void displayStepName(const ParameterInfo& row, float value, char* text);  // the name of the nearest step
@@ -73,7 +76,8 @@ inline constexpr ParameterInfo kParameterTable[kNumParams] = {
     // LV2 symbol, LV2 port
     {kProcess, "Process", " ", EngineInput::processMode, 2, 1.0f, 0.0, "", kProcessModeNames, processModeEngineValue,
      displayStepName, "process", 0},
-    reservedParameter(1),
+    {kQuality, "Quality", " ", EngineInput::highQuality, 1, 0.0f, 0.0, "", kQualityNames, highQualityEngineValue,
+     displayStepName, "quality", 5},
     {kRatio, "Ratio", " ", EngineInput::curveIndex, 6, 0.5f, 0.0, "", kCurveNames, curveIndexEngineValue,
      displayStepName, "ratio", 1},
     reservedParameter(3),
@@ -110,6 +114,7 @@ static_assert(eachEngineInputHasOneRow(), "one row per engine input, and a port 
 
 // One name per position for the named steps.
 static_assert(sizeof kProcessModeNames / sizeof kProcessModeNames[0] == size_t(kParameterTable[kProcess].steps) + 1);
+static_assert(sizeof kQualityNames / sizeof kQualityNames[0] == size_t(kParameterTable[kQuality].steps) + 1);
 static_assert(sizeof kCurveNames / sizeof kCurveNames[0] == size_t(kParameterTable[kRatio].steps) + 1);
 
 // Display text of a row for a normalised value.

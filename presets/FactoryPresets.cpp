@@ -8,8 +8,8 @@ constexpr float kClear = 0.5f;
 // Program 0 is the live mirror the effect starts with; program 1 holds the same values.
 // clang-format off
 const FactoryPreset kFactoryPresets[kNumPrograms] = {
-    // name, then the twelve values by parameter index (0 Process, 2 Ratio, 4 Time, 5 Compression,
-    // 6 Output; the reserved slots 1, 3 and 7..11 hold 0)
+    // name, then the twelve values by parameter index (0 Process, 1 Quality, 2 Ratio, 4 Time, 5 Compression,
+    // 6 Output; the reserved slots 3 and 7..11 hold 0; every program plays in Normal quality)
     {"Current",              {kValve, 0.0f, ratioStep(3), 0.0f, 0.5f,  0.5f,   0.0f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     {"Default",              {kValve, 0.0f, ratioStep(3), 0.0f, 0.5f,  0.5f,   0.0f,   0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     {"CompressLite1",        {kValve, 0.0f, ratioStep(0), 0.0f, 0.5f,  0.5f,   0.15f,  0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},

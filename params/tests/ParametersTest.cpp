@@ -87,7 +87,11 @@ TEST(ParameterTable, DisplayTexts)
         {kOutput, 0.5f, "15.00"},
         {kOutput, 1.0f, "30.00"},
         {kOutput, 0.175f, "5.00"},
-        {1, 0.7f, " "},
+        {kQuality, 0.0f, "Normal"},
+        {kQuality, 0.49f, "Normal"},
+        {kQuality, 0.5f, "High"},
+        {kQuality, 1.0f, "High"},
+        {3, 0.7f, " "},
         {7, 0.3f, " "},
         {11, 1.0f, " "},
     };

@@ -69,9 +69,9 @@ std::vector<double> ramp(int frames, double scale)
 TEST(AutoCompParameters, FreshEffectShowsItsStartSettings)
 {
     auto e = makeEffect();
-    const char* expected[kNumParams] = {"Valve", " ", "3:1", " ", "5.00", "5.00", "0.00", " ", " ", " ", " ", " "};
-    const char* names[kNumParams] = {"Process", " ", "Ratio", " ", "Time", "Compression",
-                                     "Output",  " ", " ",     " ", " ",    " "};
+    const char* expected[kNumParams] = {"Valve", "Normal", "3:1", " ", "5.00", "5.00", "0.00", " ", " ", " ", " ", " "};
+    const char* names[kNumParams] = {"Process", "Quality", "Ratio", " ", "Time", "Compression",
+                                     "Output",  " ",       " ",     " ", " ",    " "};
     for (VstInt32 i = 0; i < kNumParams; ++i) {
         EXPECT_EQ(display(*e, i), expected[i]) << i;
         EXPECT_EQ(name(*e, i), names[i]) << i;
@@ -126,6 +126,26 @@ TEST(AutoCompParameters, IndexTwelveAndNegativeIndicesChangeNothing)
     EXPECT_EQ(e->getParameter(-1), 0.0f);
     EXPECT_EQ(name(*e, 12), " ");
     EXPECT_EQ(display(*e, 12), " ");
+}
+
+// Quality goes to the engine: High changes the samples of Valve, Normal gives them as before.
+TEST(AutoCompParameters, QualitySwitchesTheValveShaper)
+{
+    auto a = makeEffect();
+    auto b = makeEffect();
+    auto c = makeEffect();
+    b->setParameter(kQuality, 1.0f);
+    c->setParameter(kQuality, 0.49f);
+    EXPECT_EQ(display(*b, kQuality), "High");
+    std::vector<double> l = ramp(4096, 0.5), r = ramp(4096, 0.3), l2 = l, r2 = r, l3 = l, r3 = r;
+    double* ins[2] = {l.data(), r.data()};
+    double* ins2[2] = {l2.data(), r2.data()};
+    double* ins3[2] = {l3.data(), r3.data()};
+    a->processDoubleReplacing(ins, ins, 4096);
+    b->processDoubleReplacing(ins2, ins2, 4096);
+    c->processDoubleReplacing(ins3, ins3, 4096);
+    EXPECT_NE(l, l2);
+    EXPECT_EQ(l, l3);
 }
 
 TEST(AutoCompParameters, ReservedSlotLeavesTheSoundUnchanged)
