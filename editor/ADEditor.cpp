@@ -171,6 +171,7 @@ void ADEditor::forgetControls()
 {
     for (CControl*& control : mainControls)
         control = nullptr;
+    gestureTag = -1;
 }
 
 void ADEditor::close()
@@ -215,6 +216,8 @@ void ADEditor::showPendingParameters()
 
 void ADEditor::showParameter(int index)
 {
+    if (index == gestureTag)
+        return;  // the gesture owns its control until it ends
     // The effect's value now, not the one in a notification (see CParameterMailbox).
     const float value = effect ? effect->getParameter(index) : 0.0f;
     const MainControl* row = mainRow(index);
@@ -250,15 +253,27 @@ void ADEditor::valueChanged(CDrawContext* context, CControl* control)
 
 void ADEditor::beginEdit(VstInt32 tag)
 {
-    if (isParameterControl(tag))
-        CPresetSystemEditor::beginEdit(tag);
+    if (!isParameterControl(tag))
+        return;
+    showPendingParameters();  // the gesture starts from the host's latest values
+    gestureTag = tag;
+    CPresetSystemEditor::beginEdit(tag);
 }
 
 void ADEditor::endEdit(VstInt32 tag)
 {
-    if (isParameterControl(tag))
-        CPresetSystemEditor::endEdit(tag);
+    if (!isParameterControl(tag))
+        return;
+    CPresetSystemEditor::endEdit(tag);
+    if (gestureTag != tag)
+        return;
+    gestureTag = -1;
+    showParameter(tag);
+    if (frame)
+        frame->setDirty(true);
 }
+
+void ADEditor::beforeInput() { showPendingParameters(); }
 
 void ADEditor::idle()
 {

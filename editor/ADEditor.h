@@ -27,8 +27,13 @@ public:
     void valueChanged(CDrawContext* context, CControl* control) override;
     // Only the gestures of the controls that are parameters reach the host: the rocker's
     // wheel, the buttons and the other controls without a parameter send nothing.
+    // While a gesture runs it owns its control: host changes of that parameter do not move
+    // it (no flicker, and a knob held still answers nothing). When it ends the control
+    // shows the parameter's value, the last one that the host or the gesture set.
     void beginEdit(VstInt32 tag) override;
     void endEdit(VstInt32 tag) override;
+    // Host changes reach the controls before the user's input acts on them.
+    void beforeInput() override;
 
     // A parameter of the effect changed (any thread): the control follows at the next idle,
     // taking the effect's value then (getParameter).
@@ -54,6 +59,7 @@ private:
     CControl* mainControls[editorLayout::kMainControlCount] = {};
     CBitmap* background = nullptr;
 
+    long gestureTag = -1;  // the parameter whose edit gesture runs (window thread), else -1
     std::function<double()> readMeterGain;
     CParameterMailbox parameterMailbox;
     std::atomic<bool> meterClearPending{false};

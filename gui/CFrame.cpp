@@ -1,4 +1,5 @@
 #include "gui/CFrame.h"
+#include "gui/CFrameEditor.h"
 
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
@@ -272,6 +273,10 @@ void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons)
         return;
     if (buttons == -1)
         buttons = getMouseButtons();
+    if (editor)
+        editor->beforeInput();
+    if (closed)
+        return;
     if (window)
         window->endTextEdit();  // a click anywhere ends typing in a text field
     CView* target = nullptr;
@@ -301,6 +306,8 @@ bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance)
 {
     if (closed || mouseLoops > 0)
         return false;
+    if (editor)
+        editor->beforeInput();
     if (modalView) {
         if (!modalView->getViewSize().pointInside(where))
             return false;
@@ -320,6 +327,10 @@ bool CFrame::onWheel(CDrawContext* context, const CPoint& where, float distance)
 long CFrame::onKeyDown(CKeyCode& key)
 {
     if (closed || !focusView || modalView)
+        return -1;
+    if (editor)
+        editor->beforeInput();
+    if (closed || !focusView)
         return -1;
     CView* view = focusView;
     view->remember();

@@ -12,6 +12,10 @@ public:
     virtual void endEdit(int32_t tag) = 0;
     // Called on every turn of a modal loop; paces itself.
     virtual void doIdleStuff() = 0;
+    // Called before the mouse, the wheel or a key acts on a view: the editor brings what
+    // changed outside it (host automation) into its controls first, so that input starts
+    // from the values the host holds, not from those of the last idle.
+    virtual void beforeInput() { }
 
 protected:
     ~CFrameEditor() = default;

@@ -186,6 +186,71 @@ TEST_F(EditorTest, AClickWithoutMovementOrAKnobHeldStillSendsNothing)
     EXPECT_EQ(editorHostEvents().back().opcode, audioMasterEndEdit);
 }
 
+// Host automation that arrived since the last idle is where a gesture starts: a click
+// right after it sends nothing, and a drag carries on from the host's value.
+TEST_F(EditorTest, AGestureRightAfterAHostChangeStartsFromTheHostsValue)
+{
+    const CPoint down = centre(control(kTimeTag)->getViewSize());
+    for (const bool drag : {false, true}) {
+        effect->setParameter(kTimeTag, 0.37f);  // no idle in between
+        editorHostEvents().clear();
+        headlessGui::advanceTicks(5000);
+        moveMouse(down);
+        headlessGui::setButtons(kLButton);
+        int turns = 0;
+        headlessGui::setPollHook([&] {
+            if (++turns == 3 && drag)
+                moveMouse(CPoint(down.h, down.v - 25));  // 0.1 of the range
+            if (turns == 10)
+                headlessGui::setButtons(0);
+        });
+        click(down);
+        headlessGui::setPollHook(nullptr);
+        if (drag) {
+            EXPECT_EQ(effect->getParameter(kTimeTag), 9.0f / 20.0f);  // 0.47 on the grid
+            EXPECT_EQ(automateCount(), 1);
+        } else {
+            EXPECT_EQ(effect->getParameter(kTimeTag), 0.37f);
+            EXPECT_EQ(control(kTimeTag)->getValue(), 0.37f);
+            EXPECT_EQ(automateCount(), 0);
+        }
+    }
+}
+
+// While the user holds a knob, the gesture owns it: host changes of its parameter from
+// another thread neither move it nor get an answer; at release it shows the last value.
+TEST_F(EditorTest, AKnobHeldStillNeitherFollowsNorAnswersHostChanges)
+{
+    effect->setParameter(kTimeTag, 0.25f);
+    editor->idle();
+    const CPoint down = centre(control(kTimeTag)->getViewSize());
+    editorHostEvents().clear();
+    headlessGui::advanceTicks(5000);
+    moveMouse(down);
+    headlessGui::setButtons(kLButton);
+    int turns = 0;
+    std::vector<float> shown;
+    headlessGui::setPollHook([&] {
+        ++turns;
+        if (turns >= 10 && turns < 19) {
+            const float hostValue = 0.05f * static_cast<float>(turns - 9);
+            std::thread([&] { effect->setParameter(kTimeTag, hostValue); }).join();
+        }
+        headlessGui::advanceTicks(100);  // lets the loop's idle step run
+        shown.push_back(control(kTimeTag)->getValue());
+        if (turns == 30)
+            headlessGui::setButtons(0);
+    });
+    click(down);
+    headlessGui::setPollHook(nullptr);
+    for (float value : shown)
+        EXPECT_EQ(value, 0.25f);
+    EXPECT_EQ(automateCount(), 0);
+    const float last = 0.05f * 9.0f;
+    EXPECT_EQ(effect->getParameter(kTimeTag), last);
+    EXPECT_EQ(control(kTimeTag)->getValue(), last);
+}
+
 TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
 {
     CProgram* current = effect->getProgramRecord(0);
