@@ -4,6 +4,8 @@ set(MK_PRODUCT_NAME "ZRK mossKeel")
 set(MK_PRODUCT_DESCRIPTION "ZRK mossKeel - opto compressor")
 set(MK_VENDOR_NAME "Quillfen")
 set(MK_VENDOR_DOMAIN "quillfen.com")
+# The effect's unique ID (four characters), as hosts and our preset files know it.
+set(MK_UNIQUE_ID "QZMK")
 if(PROJECT_VERSION_MAJOR GREATER 9 OR PROJECT_VERSION_MINOR GREATER 9 OR PROJECT_VERSION_PATCH GREATER 9)
   # The effect's version answer has one decimal digit per part.
   message(FATAL_ERROR "version ${PROJECT_VERSION}: each part must be a single digit")

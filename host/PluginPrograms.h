@@ -3,7 +3,7 @@
 // lists, or as the plug-in's chunks when it keeps its programs as chunks).
 #pragma once
 
-#include "host/FxFiles.h"
+#include "fxfiles/FxFiles.h"
 #include "host/PluginInstance.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "host/ProgramOptions.h"
 
-#include "host/FxFiles.h"
-#include "host/HostFiles.h"
+#include "fxfiles/FxFiles.h"
+#include "fxfiles/WholeFiles.h"
 #include "host/HostOptions.h"
 #include "host/PluginPrograms.h"
 

@@ -1,19 +1,15 @@
-// File dialogs, error message boxes and whole-file access for the preset system.
-// Win32: the common dialogs and MessageBoxA. Native build: a headless implementation
-// (no dialog is shown; tests script the answers, see platform/headless/HeadlessFileDialogs.h).
+// File dialogs and error message boxes for the preset system (whole-file access is
+// platform/FileAccess.h). Win32: the common dialogs and MessageBoxA (win32/). Linux plug-in:
+// zenity's or kdialog's file dialog where one is installed, else the dialogs the GUI toolkit
+// draws (x11/, DrawnDialogs below). Test programs: the headless backend, which shows nothing
+// and answers from a script (headless/HeadlessFileDialogs.h).
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <cstddef>
-#include <cstdint>
-#include <vector>
 
 namespace platform {
-
-// File names and directories hold at most this many bytes with their terminator.
-constexpr size_t kMaxPathLength = 260;
-
-// The separator the dialogs put between a directory and a file name.
-extern const char kPathSeparator;
 
 enum class FileDialogKind {
     open,  // path and file must exist
@@ -57,18 +53,5 @@ struct DrawnDialogs {
 };
 void setDrawnDialogs(const DrawnDialogs& dialogs);
 const DrawnDialogs& drawnDialogs();
-
-// Reads at most `maxBytes` leading bytes of the file at the full `path` into `head`,
-// and its true length into `fileSize`. False when the file cannot be opened or read.
-bool readFileHead(const char* path, size_t maxBytes, std::vector<uint8_t>& head, uint64_t& fileSize);
-
-// Writes the whole file through a temporary file in the same directory, flushed to disk
-// before it replaces `path`. On any failure the old file is left as it was, the temporary
-// file is removed and false is returned.
-bool writeFileAtomically(const char* path, const uint8_t* data, size_t size);
-
-// The process's current directory (with no trailing separator), or an empty text when it
-// does not fit into `size` bytes.
-void getCurrentDirectory(char* text, size_t size);
 
 }  // namespace platform

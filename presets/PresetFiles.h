@@ -6,6 +6,7 @@
 // and 12 floats (48).
 #pragma once
 
+#include "mk/Version.h"
 #include "presets/CProgram.h"
 
 #include <array>
@@ -29,8 +30,8 @@ constexpr int kNameOnlyBankNameCount = 32;
 // No valid file needs more than this many leading bytes.
 constexpr size_t kLongestFileNeeded = kNameOnlyBankFileSize;
 
-// The four ID bytes as written: "QZMK" as a little-endian 32-bit integer.
-constexpr uint8_t kFileIdBytes[4] = {'K', 'M', 'Z', 'Q'};
+// The four ID bytes as written: the effect's unique ID ("QZMK") as a little-endian 32-bit integer.
+constexpr uint8_t kFileIdBytes[4] = {MK_UNIQUE_ID[3], MK_UNIQUE_ID[2], MK_UNIQUE_ID[1], MK_UNIQUE_ID[0]};
 
 enum class FileCheck {
     ok,

@@ -9,7 +9,7 @@ namespace identity {
 constexpr char kEffectName[] = MK_PRODUCT_NAME;
 constexpr char kProductString[] = MK_PRODUCT_DESCRIPTION;
 constexpr char kVendorString[] = MK_VENDOR_DOMAIN;
-constexpr VstInt32 kUniqueId = fourCharCode("QZMK");
+constexpr VstInt32 kUniqueId = fourCharCode(MK_UNIQUE_ID);
 constexpr VstInt32 kVendorVersion = MK_VENDOR_VERSION;
 constexpr VstPlugCategory kCategory = kPlugCategMastering;
 constexpr VstInt32 kNumInputs = 2;

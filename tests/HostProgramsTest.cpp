@@ -3,7 +3,7 @@
 // preset and bank files reach the plug-in as such files through the preset converter; and
 // the effect itself starts from program 0 and keeps NaN from the host out of the engine
 // and the bank.
-#include "host/FxFiles.h"
+#include "fxfiles/FxFiles.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
 #include "shell/AutoComp.h"

@@ -1,7 +1,7 @@
 // POSIX file access: reading a file's head, the atomic write, the current directory.
 #include "platform/posix/FileAccess.h"
 
-#include "platform/FileDialogs.h"
+#include "platform/FileAccess.h"
 
 #include <cerrno>
 #include <cstdio>

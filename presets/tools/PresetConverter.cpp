@@ -4,12 +4,12 @@
 // this tool turns one into the other, reading and writing our files with the plug-in's own
 // preset code (the same decoding, clamping and encoding) and the VST 2 files with the
 // host's file format code.
-#include "host/FxFiles.h"
-#include "host/HostFiles.h"
+#include "fxfiles/FxFiles.h"
+#include "fxfiles/WholeFiles.h"
+#include "mk/Version.h"
 #include "platform/FileDialogs.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFiles.h"
-#include "shell/Identity.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,6 +22,8 @@ namespace {
 
 // AEffect::version of the plug-in (the fxVersion of the files it saves through a host).
 constexpr int32_t kEffectRecordVersion = 1;
+// The plug-in's unique ID (shell/Identity.h reads the same one).
+constexpr int32_t kUniqueId = fx::idOfText(MK_UNIQUE_ID);
 
 const char kUsage[] = "usage: mkpreset IN OUT [--program N]\n"
                       "       mkpreset --factory OUT [--program N]\n"
@@ -82,7 +84,7 @@ std::string nameOf(CProgram& program)
 fx::CProgramFile programFile(CProgram& program)
 {
     fx::CProgramFile file;
-    file.pluginId = identity::kUniqueId;
+    file.pluginId = kUniqueId;
     file.pluginVersion = kEffectRecordVersion;
     file.name = nameOf(program);
     for (int32_t p = 0; p < kProgramValueCount; ++p)
@@ -93,9 +95,9 @@ fx::CProgramFile programFile(CProgram& program)
 // A parameter list of ZRK mossKeel into a program, through its clamping setters.
 bool storeProgramFile(const fx::CProgramFile& file, CProgram& program, std::string& error)
 {
-    if (file.pluginId != identity::kUniqueId) {
+    if (file.pluginId != kUniqueId) {
         error = "the file is for the plug-in with ID '" + fx::idText(file.pluginId) + "', not ZRK mossKeel ('" +
-                fx::idText(identity::kUniqueId) + "')";
+                fx::idText(kUniqueId) + "')";
         return false;
     }
     if (file.isChunk || file.parameters.size() != (size_t)kProgramValueCount) {
@@ -152,7 +154,7 @@ int toVstFile(const std::string& in, Kind inKind, const std::string& out, Kind o
     if (program > 0)
         return failed("--program chooses one program: convert it to a .fxp file");
     fx::CBankFile file;
-    file.pluginId = identity::kUniqueId;
+    file.pluginId = kUniqueId;
     file.pluginVersion = kEffectRecordVersion;
     file.currentProgram = 0;
     for (CProgram& entry : bank)
@@ -186,7 +188,7 @@ int toOwnFile(const std::string& in, Kind inKind, const std::string& out, Kind o
         return failed("a bank file converts to a .zrb file");
     if (!fx::decodeBank(bytes.data(), bytes.size(), file, error))
         return failed(in + ": " + error);
-    if (file.pluginId != identity::kUniqueId || file.isChunk)
+    if (file.pluginId != kUniqueId || file.isChunk)
         return failed(in + ": not a bank of ZRK mossKeel's parameter lists (ID '" + fx::idText(file.pluginId) + "')");
     if (file.programs.size() > (size_t)kNumPrograms)
         return failed(in + ": the bank holds " + std::to_string(file.programs.size()) + " programs, a .zrb file " +

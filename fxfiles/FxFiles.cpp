@@ -1,4 +1,4 @@
-#include "host/FxFiles.h"
+#include "fxfiles/FxFiles.h"
 
 #include <algorithm>
 #include <cstring>

@@ -57,4 +57,11 @@ bool decodeBank(const uint8_t* data, size_t size, CBankFile& bank, std::string& 
 // "QZMK"-style text of an ID, dots for unprintable bytes.
 std::string idText(int32_t id);
 
+// The ID of a four-character text, first character most significant (as hosts count it).
+constexpr int32_t idOfText(const char (&text)[5])
+{
+    return static_cast<int32_t>((uint32_t(uint8_t(text[0])) << 24) | (uint32_t(uint8_t(text[1])) << 16) |
+                                (uint32_t(uint8_t(text[2])) << 8) | uint32_t(uint8_t(text[3])));
+}
+
 }  // namespace fx

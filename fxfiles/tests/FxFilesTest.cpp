@@ -1,6 +1,6 @@
 // The VST 2 program and bank file format: what is written reads back as it was, every
 // field at its big-endian place, and no cut or damaged file is taken for a sound one.
-#include "host/FxFiles.h"
+#include "fxfiles/FxFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 // Reading only what the system calls a disk file: named pipes and devices are refused
 // before the first read.
-#include "host/HostFiles.h"
+#include "fxfiles/WholeFiles.h"
+
+#include "platform/FileAccess.h"
 
 #include <windows.h>
 
@@ -38,4 +40,12 @@ bool readRegularFile(const std::string& path, uint64_t largest, std::vector<uint
     }
     CloseHandle(file);
     return ok;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (platform::writeFileAtomically(path.c_str(), bytes.data(), bytes.size()))
+        return true;
+    error = "cannot write '" + path + "'";
+    return false;
 }

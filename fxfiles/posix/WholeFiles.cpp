@@ -1,6 +1,8 @@
 // Reading without blocking: the file is opened with O_NONBLOCK and its type checked on the
-// open descriptor before the first read.
-#include "host/HostFiles.h"
+// open descriptor before the first read. Writing: the system's steps of the atomic write.
+#include "fxfiles/WholeFiles.h"
+
+#include "platform/posix/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,4 +39,13 @@ bool readRegularFile(const std::string& path, uint64_t largest, std::vector<uint
     }
     ::close(file);
     return ok;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (platform::posixFiles::writeAtomically(path.c_str(), bytes.data(), bytes.size(),
+                                              platform::posixFiles::kSystemWriteSteps))
+        return true;
+    error = "cannot write '" + path + "'";
+    return false;
 }
