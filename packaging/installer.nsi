@@ -72,6 +72,8 @@ Page custom VstFolderPage VstFolderPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed in $INSTDIR.$\r$\n$\r$\nLet your host rescan its plug-in folders; it lists the plug-in as $\"${PRODUCT}$\"."
 !define MUI_FINISHPAGE_TEXT_REBOOT "${PRODUCT} ${VERSION} is installed in $INSTDIR, but a running program still has the earlier mossKeel.dll loaded. Restart that program to use the new version; the earlier file is removed when Windows restarts."
+; The host needs a restart, Windows does not: the earlier file just waits for its removal.
+!define MUI_FINISHPAGE_REBOOTLATER_DEFAULT
 !define MUI_FINISHPAGE_SHOWREADME "${DOCS_DIR}\${MANUAL}"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Open the manual"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
@@ -125,6 +127,31 @@ done:
 FunctionEnd
 !macroend
 !insertmacro FolderProblemFunction ""
+
+; FullFolder FOLDER -> FOLDER as one spelling (no "." or "..", no trailing backslash), so that
+; the same folder always compares equal to itself.
+Function FullFolder
+  Exch $0
+  Push $1
+  System::Call 'kernel32::GetFullPathNameW(w r0, i ${NSIS_MAX_STRLEN}, w .r1, p 0)'
+  ${If} $1 != ""
+    StrCpy $0 $1
+  ${EndIf}
+  ${DoWhile} $0 != ""
+    StrCpy $1 $0 1 -1
+    ${If} $1 != "\"
+    ${OrIf} $0 == "\"
+      ${ExitDo}
+    ${EndIf}
+    StrLen $1 $0
+    ${If} $1 <= 3  ; a drive's root keeps its backslash
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $0 $0 -1
+  ${Loop}
+  Pop $1
+  Exch $0
+FunctionEnd
 
 ; DllInUse FILE -> 1 when FILE exists and a running program holds it (it cannot be opened
 ; for writing), else 0.
@@ -234,14 +261,21 @@ Function .onInit
   ${If} $0 != ""
     StrCpy $INSTDIR $0
   ${EndIf}
-  ${If} ${Silent}
+  Push $INSTDIR
+  Call FolderProblem
+  Pop $0
+  ${If} $0 == ""
     Push $INSTDIR
-    Call FolderProblem
-    Pop $0
-    ${If} $0 != ""
-      SetErrorLevel ${EXIT_BAD_FOLDER}
-      Quit
-    ${EndIf}
+    Call FullFolder
+    Pop $INSTDIR
+  ${ElseIf} ${Silent}
+    SetErrorLevel ${EXIT_BAD_FOLDER}
+    Quit
+  ${EndIf}
+  ${If} $EarlierFolder != ""
+    Push $EarlierFolder
+    Call FullFolder
+    Pop $EarlierFolder
   ${EndIf}
 
   ; The same version again is a repair; an older one over a newer one is asked for.
@@ -435,7 +469,9 @@ Function VstFolderPageLeave
     MessageBox MB_OK|MB_ICONEXCLAMATION "$1"
     Abort
   ${EndIf}
-  StrCpy $INSTDIR $0
+  Push $0
+  Call FullFolder
+  Pop $INSTDIR
   ; A host that has the plug-in loaded: said here, while the user can still close it.
   Push "$INSTDIR\${DLL}"
   Call AskWhileInUse

@@ -189,7 +189,17 @@ for folder in 'Q:\VST64' 'Studio\VST64' 'C:\blocker\VST64'; do
     test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Studio\VST64'
 done
 
+# Other spellings of the installed folder are that folder, not a second one.
+for folder in 'C:\Studio\VST64\' 'C:\Studio\..\Studio\VST64'; do
+  earlier_build "$dll_unix"
+  check "silent install to $folder exits with 0" exits_with 0 "C:\setup.exe /S /D=$folder"
+  check "after $folder the new DLL is in place" cmp -s "$dll_unix" "$packaged_dll"
+  check "after $folder the entry names the folder in one spelling" \
+    test "$(reg_value "$uninstall_key" VstFolder)" = 'C:\Studio\VST64'
+done
+
 # Versions: an older one over a newer one only when asked for; the same one again is a repair.
+earlier_build "$dll_unix"
 wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 9.9.9 /f >/dev/null 2>&1
 check "silent install of an older version exits with 4" exits_with 4 'C:\setup.exe /S'
 check "the older version changed nothing" is_earlier_build "$dll_unix"
