@@ -77,6 +77,8 @@ public:
     {
         if (left() < count)
             return false;
+        if (count == 0)
+            return true;  // an empty target vector may have no storage at all: memcpy needs a pointer
         std::memcpy(target, data + at, count);
         at += count;
         return true;

@@ -131,6 +131,27 @@ TEST(FxFiles, BanksHaveThePublishedLayoutAndReadBack)
     }
 }
 
+// A host may save an empty chunk; it reads back as one (the empty vector has no storage).
+TEST(FxFiles, EmptyChunksReadBackEmpty)
+{
+    fx::CProgramFile program = chunkProgram();
+    program.chunk.clear();
+    fx::CBankFile bank = chunkBank();
+    bank.chunk.clear();
+    const Bytes programBytes = fx::encodeProgram(program);
+    const Bytes bankBytes = fx::encodeBank(bank);
+    EXPECT_EQ(programBytes.size(), fx::kProgramHeaderSize + 4);
+    EXPECT_EQ(bankBytes.size(), fx::kBankHeaderSize + 4);
+    fx::CProgramFile programBack;
+    fx::CBankFile bankBack;
+    std::string error;
+    ASSERT_TRUE(fx::decodeProgram(programBytes.data(), programBytes.size(), programBack, error)) << error;
+    expectSame(programBack, program);
+    ASSERT_TRUE(fx::decodeBank(bankBytes.data(), bankBytes.size(), bankBack, error)) << error;
+    EXPECT_TRUE(bankBack.isChunk);
+    EXPECT_TRUE(bankBack.chunk.empty());
+}
+
 TEST(FxFiles, NamesKeepTwentySevenCharactersAndFormatOneBanksNoCurrentProgram)
 {
     fx::CProgramFile program = listProgram(std::string(40, 'n'), 0.0f);
