@@ -3,7 +3,9 @@
 
 #include "platform/FileAccess.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,6 +33,30 @@ bool writeAllBytes(int fd, const uint8_t* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+// Creates the temporary file from the XXXXXX pattern as mkstemp does, but with the mode a new
+// file usually gets (0666 less the process umask, which open applies): reading the umask
+// would mean setting it, for every thread of the host at once.
+int createTemporaryFile(char* pattern)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<uint64_t> counter{0};
+    const size_t length = std::strlen(pattern);
+    if (length < 6 || std::strcmp(pattern + length - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() ^
+                        ((uint64_t)::getpid() << 32) ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15u);
+        for (size_t i = length - 6; i < length; ++i, bits /= 62)
+            pattern[i] = kLetters[bits % 62];
+        const int fd = ::open(pattern, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 std::string directoryOf(const std::string& path)
@@ -85,7 +111,7 @@ void getCurrentDirectory(char* text, size_t size)
 
 namespace posixFiles {
 
-const WriteSteps kSystemWriteSteps{::mkstemp, writeAllBytes, ::fsync, ::rename};
+const WriteSteps kSystemWriteSteps{createTemporaryFile, writeAllBytes, ::fsync, ::rename};
 
 bool writeAtomically(const char* path, const uint8_t* data, size_t size, const WriteSteps& steps)
 {
@@ -105,15 +131,9 @@ bool writeAtomically(const char* path, const uint8_t* data, size_t size, const W
     if (fd < 0)
         return false;
     temporary = pattern.data();
-    // mkstemp makes the file private: a replaced file keeps its permissions, a new one
-    // gets the usual ones.
-    if (exists) {
+    // A replaced file keeps its permissions; a new one has the usual ones from its creation.
+    if (exists)
         ::fchmod(fd, existing.st_mode & 07777);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
 
     bool ok = steps.writeAll(fd, data, size);
     ok = ok && steps.flush(fd) == 0;

@@ -9,7 +9,7 @@
 namespace platform::posixFiles {
 
 struct WriteSteps {
-    // mkstemp: creates the temporary file from the XXXXXX pattern; a descriptor or -1.
+    // Creates the temporary file from the XXXXXX pattern (as mkstemp); a descriptor or -1.
     int (*createTemporary)(char* pattern);
     // Writes the whole buffer; false when the disk refused any of it.
     bool (*writeAll)(int fd, const uint8_t* data, size_t size);

@@ -10,9 +10,21 @@
 #include <chrono>
 #include <thread>
 #else
+#include "platform/posix/FileAccess.h"
 #include "platform/tests/FifoTimeLimit.h"
 
+#include <atomic>
+#include <thread>
+
+#include <cstddef>
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -127,6 +139,75 @@ TEST_F(FileAccessTest, AFifoIsRefusedWithoutWaiting)
     })) << "reading a FIFO blocked";
     EXPECT_FALSE(read);
     EXPECT_TRUE(head.empty());
+}
+
+// Saving runs in a host's process beside the host's own threads, which create files of their
+// own: a save must never change the process umask, not even for an instant, or their files
+// come out writable by everyone. The saves run in a child process in which a umask call is
+// fatal (where the kernel takes the filter), with other threads creating files meanwhile.
+TEST_F(FileAccessTest, SavingLeavesTheProcessUmaskAlone)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::umask(022);
+        struct sock_filter umaskIsFatal[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_umask, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        struct sock_fprog program = {sizeof umaskIsFatal / sizeof umaskIsFatal[0], umaskIsFatal};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0)
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+        platform::posixFiles::WriteSteps steps = platform::posixFiles::kSystemWriteSteps;
+        steps.flush = [](int) { return 0; };  // the disk is not what this is about
+        std::atomic<bool> saving{true};
+        std::atomic<int> widened{0};
+        std::vector<std::thread> creators;
+        for (int t = 0; t < 4; ++t) {
+            creators.emplace_back([&, t] {
+                const std::string file = path("host-file-" + std::to_string(t));
+                while (saving) {
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    if (fd < 0)
+                        continue;
+                    struct stat info;
+                    if (::fstat(fd, &info) == 0 && (info.st_mode & 0777) != 0644)
+                        ++widened;
+                    ::close(fd);
+                    ::unlink(file.c_str());
+                }
+            });
+        }
+        const Bytes data(64, 0x33);
+        int failedSaves = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const std::string target = path("preset-" + std::to_string(i % 8) + ".zrk");
+            failedSaves += !platform::posixFiles::writeAtomically(target.c_str(), data.data(), data.size(), steps);
+            if (i % 8 == 7)
+                ::unlink(target.c_str());  // the next save creates it again
+        }
+        saving = false;
+        for (std::thread& creator : creators)
+            creator.join();
+        struct stat info;
+        const bool usualMode = ::stat(path("preset-0.zrk").c_str(), &info) == 0 && (info.st_mode & 0777) == 0644;
+        _exit(failedSaves == 0 && widened == 0 && usualMode ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "the saves called umask (killed by signal " << WTERMSIG(status) << ")";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a save failed, or a file made meanwhile or saved came out with another mode than 0644 under umask 022";
+    // A replaced file keeps its own mode.
+    const Bytes data(10, 0x44);
+    ASSERT_TRUE(platform::writeFileAtomically(path("kept.zrk").c_str(), data.data(), data.size()));
+    ASSERT_EQ(::chmod(path("kept.zrk").c_str(), 0640), 0);
+    ASSERT_TRUE(platform::writeFileAtomically(path("kept.zrk").c_str(), data.data(), data.size()));
+    struct stat info;
+    ASSERT_EQ(::stat(path("kept.zrk").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 #else
 // A named pipe where a preset or bank was expected is refused before the first read, which
