@@ -49,7 +49,8 @@ int createTemporaryFile(char* pattern)
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t bits = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() ^
-                        ((uint64_t)::getpid() << 32) ^ (counter.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15u);
+                        ((uint64_t)::getpid() << 32) ^
+                        (counter.fetch_add(1, std::memory_order_relaxed) * 0x9e3779b97f4a7c15u);
         for (size_t i = length - 6; i < length; ++i, bits /= 62)
             pattern[i] = kLetters[bits % 62];
         const int fd = ::open(pattern, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -2,16 +2,20 @@
 
 #include "platform/StoredValues.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <pwd.h>
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +28,21 @@ constexpr const char* kEndMarker = "# end ";
 constexpr const char* kLockName = ".lock";
 constexpr size_t kMaxFileBytes = 1 << 20;  // far beyond any key this plug-in writes
 constexpr Status kWriteFault = 29;  // ERROR_WRITE_FAULT
+constexpr Status kBusy = 170;  // ERROR_BUSY: another process holds the settings lock
+// Another process holding the lock is in the middle of a store that takes milliseconds; one
+// that holds it for a second is stopped or hung, and the plug-in must not hang with it. After a
+// wait that ran out, the store's next locks try once only for a while (creating a plug-in may
+// write several defaults in a row).
+constexpr int kLockAttempts = 100;
+constexpr long kLockPauseNanoseconds = 10 * 1000 * 1000;  // 100 x 10 ms: a second
+constexpr int64_t kOneTryAfterTimeoutNanoseconds = 5LL * 1000 * 1000 * 1000;
+
+int64_t monotonicNanoseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+}
 
 Status statusFromErrno(int error)
 {
@@ -193,22 +212,35 @@ Status makeDirectories(const std::string& directory)
     }
 }
 
-// Holds the exclusive lock of a key's directory for as long as it lives.
+// Holds the exclusive lock of a key's directory for as long as it lives; status says when
+// it could not be had (kBusy when another process held it for the whole wait).
 class DirectoryLock {
 public:
-    explicit DirectoryLock(const std::string& directory)
+    DirectoryLock(const std::string& directory, std::atomic<int64_t>& lastTimeout)
     {
         fd = open((directory + "/" + kLockName).c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
         if (fd < 0) {
             status = statusFromErrno(errno);
             return;
         }
-        while (flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        const bool waitedInVain =
+            monotonicNanoseconds() - lastTimeout.load(std::memory_order_relaxed) < kOneTryAfterTimeoutNanoseconds;
+        for (int attempt = 1;; ++attempt) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
                 status = statusFromErrno(errno);
-                break;
+                return;
             }
+            if (waitedInVain || attempt >= kLockAttempts)
+                break;
+            const struct timespec pause = {0, kLockPauseNanoseconds};
+            nanosleep(&pause, nullptr);
         }
+        lastTimeout.store(monotonicNanoseconds(), std::memory_order_relaxed);
+        status = kBusy;
     }
     ~DirectoryLock()
     {
@@ -224,13 +256,47 @@ private:
     int fd = -1;
 };
 
+// A store writes "<key file>.XXXXXX" (mkostemp's pattern) and renames it while it holds the
+// directory's lock, so one that is there while this process holds the lock was left by a
+// store that was killed on the way.
+bool isTemporaryKeyFileName(const char* name)
+{
+    const size_t length = strlen(name);
+    constexpr size_t kSuffix = 6;
+    constexpr const char* kKeyEnding = ".conf.";
+    const size_t endingLength = strlen(kKeyEnding);
+    if (length <= kSuffix + endingLength || strncmp(name + length - kSuffix - endingLength, kKeyEnding, endingLength))
+        return false;
+    for (size_t i = length - kSuffix; i < length; ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+void removeStaleTemporaryFiles(const std::string& directory)
+{
+    DIR* listing = opendir(directory.c_str());
+    if (!listing)
+        return;
+    while (const struct dirent* entry = readdir(listing)) {
+        struct stat info;
+        if (isTemporaryKeyFileName(entry->d_name) &&
+            fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
 // Merges the changes into the file's current values and replaces the file in one rename.
-Status commitValues(const std::string& file, const StoredValues& changes)
+Status commitValues(const std::string& file, const StoredValues& changes, std::atomic<int64_t>& lastLockTimeout)
 {
     const std::string directory = directoryOf(file);
-    DirectoryLock lock(directory);
+    DirectoryLock lock(directory, lastLockTimeout);
     if (lock.status != kOk)
         return lock.status;
+    removeStaleTemporaryFiles(directory);
     StoredValues values;
     loadValues(file, &values);  // a damaged file is replaced by the new values alone
     for (const auto& [name, value] : changes)
@@ -272,7 +338,10 @@ private:
 
 class WriteKey : public SettingsKey {
 public:
-    explicit WriteKey(std::string file) : file(std::move(file)) { }
+    WriteKey(std::string file, std::atomic<int64_t>& lastLockTimeout)
+        : file(std::move(file)), lastLockTimeout(lastLockTimeout)
+    {
+    }
     ~WriteKey() override { close(); }
 
     Status queryValue(const char*, void*, uint32_t*, uint32_t*) override { return kAccessDenied; }
@@ -291,11 +360,12 @@ public:
         if (closed)
             return kOk;
         closed = true;
-        return commitValues(file, changes);
+        return commitValues(file, changes, lastLockTimeout);
     }
 
 private:
     std::string file;
+    std::atomic<int64_t>& lastLockTimeout;
     StoredValues changes;
     bool closed = false;
 };
@@ -345,10 +415,10 @@ Status FileSettingsStore::createKey(Scope scope, const char* path, KeyHandle* ke
     if (status != kOk)
         return status;
     // Proves that the directory takes the lock file, and so the key's file.
-    DirectoryLock lock(directoryOf(file));
+    DirectoryLock lock(directoryOf(file), lastLockTimeout);
     if (lock.status != kOk)
         return lock.status;
-    *key = std::make_unique<WriteKey>(file);
+    *key = std::make_unique<WriteKey>(file, lastLockTimeout);
     return kOk;
 }
 
@@ -372,7 +442,7 @@ Status FileSettingsStore::deleteKey(Scope scope, const char* path)
     struct stat info;
     if (stat(file.c_str(), &info) != 0)
         return statusFromErrno(errno);
-    DirectoryLock lock(directoryOf(file));
+    DirectoryLock lock(directoryOf(file), lastLockTimeout);
     if (lock.status != kOk)
         return lock.status;
     return unlink(file.c_str()) == 0 ? kOk : statusFromErrno(errno);

@@ -2,12 +2,16 @@
 // configuration directory ("SOFTWARE\Quillfen\ZRKMK1\MemoA" becomes
 // Quillfen/ZRKMK1/MemoA.conf, and MemoA.user.conf for the current-user root). Writes are
 // collected by the key and committed on close under a lock file, through a temporary
-// file and a rename, so concurrent writers and readers only ever see complete files.
+// file and a rename, so concurrent writers and readers only ever see complete files. A lock
+// that another process holds for more than a second fails the write (ERROR_BUSY);
+// readers take no lock.
 // A file that is damaged or cannot be read counts as a missing key.
 #pragma once
 
 #include "platform/SettingsStore.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace settings {
@@ -26,6 +30,8 @@ public:
 
 private:
     std::string base;
+    // When a wait for another process's lock last ran out (steady clock, nanoseconds).
+    std::atomic<int64_t> lastLockTimeout{INT64_MIN / 2};
 };
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; empty when there is no home.

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <poll.h>
+#include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -226,4 +229,77 @@ TEST_F(FileSettingsStoreTest, AFifoInPlaceOfAKeyFileReadsAsMissingWithoutWaiting
     EXPECT_TRUE(endsWithin(std::chrono::seconds(5), file, [&] { storeSet(store, 0x33333333u); }))
         << "storing over a FIFO key blocked";
     EXPECT_EQ(readSet(store), 0x33333333);
+}
+
+// Another process holds the settings lock (stopped or hung in the middle of a store): a store
+// gives up with an error after a short wait instead of waiting for it, readers still see the
+// last complete values, and once the lock is free stores work again. The holder lets go by
+// itself after ten seconds, so a store that waits for it is seen to succeed (and fails here).
+TEST_F(FileSettingsStoreTest, ALockHeldElsewhereFailsTheStoreInsteadOfWaiting)
+{
+    FileSettingsStore store(base);
+    ASSERT_EQ(storeSet(store, 5), kOk);
+    const std::string file = store.keyFile(Scope::kMachine, kSlotPath);
+    const std::string lockFile = file.substr(0, file.rfind('/')) + "/.lock";
+    int held[2], release[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+        const bool locked = fd >= 0 && flock(fd, LOCK_EX) == 0;
+        const char ready = locked ? 'y' : 'n';
+        (void)!write(held[1], &ready, 1);
+        struct pollfd wait = {release[0], POLLIN, 0};
+        poll(&wait, 1, 10000);
+        _exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(read(held[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+
+    KeyHandle key;
+    const Status created = store.createKey(Scope::kMachine, kSlotPath, &key);
+    const Status stored = storeSet(store, 6);
+    const Status deleted = store.deleteKey(Scope::kMachine, kSlotPath);
+    const long long readWhileHeld = readSet(store);
+
+    (void)!write(release[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    for (int fd : {held[0], held[1], release[0], release[1]})
+        close(fd);
+    EXPECT_NE(created, kOk) << "the key was created while another process held the lock";
+    EXPECT_NE(stored, kOk) << "a store said it succeeded while another process held the lock";
+    EXPECT_NE(deleted, kOk);
+    EXPECT_EQ(readWhileHeld, 5);
+    EXPECT_EQ(storeSet(store, 7), kOk) << "the lock is free again";
+    EXPECT_EQ(readSet(store), 7);
+}
+
+// A store that was killed between creating its temporary file and the rename leaves the
+// temporary file; the next store removes it, and only files of that kind.
+TEST_F(FileSettingsStoreTest, AStoreRemovesTheTemporaryFilesOfKilledStores)
+{
+    FileSettingsStore store(base);
+    ASSERT_EQ(storeSet(store, 5), kOk);
+    const std::string file = store.keyFile(Scope::kMachine, kSlotPath);
+    const std::string directory = file.substr(0, file.rfind('/'));
+    const std::set<std::string> stale = {"MemoA.conf.Ab3xQ9", "MemoB.user.conf.zz0099", "Prefs.conf.AAAAAA"};
+    const std::set<std::string> others = {"MemoA.conf.bak", "MemoA.conf.Ab3xQ", "notes.txt", "MemoA.conf.Ab-xQ9",
+                                          "old.conf.Ab3xQ9.txt"};
+    for (const std::string& name : stale)
+        std::ofstream(directory + "/" + name) << "# ZRK mossKeel settings\n0\t";  // cut short
+    for (const std::string& name : others)
+        std::ofstream(directory + "/" + name) << "the user's";
+    ASSERT_EQ(storeSet(store, 6), kOk);
+    std::set<std::string> left;
+    for (const std::string& name : stale)
+        if (access((directory + "/" + name).c_str(), F_OK) == 0)
+            left.insert(name);
+    EXPECT_TRUE(left.empty()) << "left: " << *left.begin();
+    for (const std::string& name : others)
+        EXPECT_EQ(fileText(directory + "/" + name), "the user's") << name;
+    EXPECT_EQ(readSet(store), 6);
 }
