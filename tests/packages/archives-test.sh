@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The zip and the Linux archive hold exactly the files they should; the Linux install script
 # installs into a temporary home (and into a folder given), our host loads the installed
-# plug-in from there and renders with the packaged factory bank; --uninstall removes it again.
+# plug-in from there and renders with the packaged factory bank; --uninstall removes both again
+# (install-script-test.sh tries the script's other cases).
 # Usage: archives-test.sh DIST_DIR VERSION NATIVE_MKHOST NATIVE_BUILD_DIR
 set -u
 dist=$(realpath "$1")
@@ -105,7 +106,7 @@ check "install.sh FOLDER installs there" run_install "$work/elsewhere/vst"
 check "the plug-in is in the folder given" test -x "$work/elsewhere/vst/mossKeel.so"
 check "install.sh --uninstall exits with 0" run_install --uninstall
 check "the uninstall removed the plug-in and the documents" test ! -e "$installed" -a ! -e "$home/.local/share/mossKeel"
-check "the uninstall kept the plug-in of the other folder" test -e "$work/elsewhere/vst/mossKeel.so"
+check "the uninstall removed the plug-in of the other folder too" test ! -e "$work/elsewhere/vst/mossKeel.so"
 
 echo "archives test: $failures failures"
 [ "$failures" = 0 ]

@@ -20,6 +20,10 @@ else
 fi
 cmake --build build/win -j "$(nproc)" --target mkhost >/dev/null  # the host that loads the installed DLL
 bash tests/packages/archives-test.sh dist "$version" build/native/host/mkhost build/native || status=1
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/mk-package.XXXXXX")
+tar -xzf "dist/mossKeel-$version-linux-x86_64.tar.gz" -C "$unpacked"
+bash tests/packages/install-script-test.sh "$unpacked/mossKeel-$version-linux-x86_64" || status=1
+rm -rf "$unpacked"
 # A stand-in for a host that keeps the plug-in loaded (tests only, never packaged).
 holder=build/win/tests/hold-dll.exe
 mkdir -p "$(dirname "$holder")"
