@@ -312,8 +312,12 @@ private:
                 forwardToHost(event);
             break;
         case FocusOut:
-            // Grabs of our own popups and focus moving inside this window are no loss.
-            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior)
+            // Grabs of our own popups and focus moving inside this window are no loss, nor
+            // is the end of the focus that the pointer lent us (detail NotifyPointer): our own
+            // click's XSetInputFocus sends that one when the focus was on the root or on the
+            // host's window, and it must not end the field the click has just opened.
+            if (event.xfocus.mode == NotifyNormal && event.xfocus.detail != NotifyInferior &&
+                event.xfocus.detail != NotifyPointer)
                 handler->windowFocusLost();
             break;
         case DestroyNotify:
