@@ -101,7 +101,8 @@ struct CBenchSetup {
     long long block = 512, rounds = 7, warmup = 1;
     std::vector<std::string> signalNames;  // --signal (none: the default signal)
     std::vector<double> levels = {-24.0, -12.0, 0.0};  // --levels
-    std::vector<size_t> peers;  // --peers (none: all but the first)
+    std::vector<size_t> peers;  // --peers (not given: all but the first)
+    bool noPeers = false;  // --peers none
     bool listSignals = false;  // --signal list
     std::vector<CBenchEntry> entries;
     std::vector<std::pair<long long, CParamAssignment>> extraSettings;  // --set N:...
@@ -213,8 +214,11 @@ bool parseBenchArguments(const std::vector<std::string>& args, CBenchSetup& setu
             if (!parseLevels(args[++i], setup.levels))
                 return bad("bad value for --levels: '" + args[i] + "' (dBFS from -200 to 0, separated by commas)");
         } else if (arg == "--peers" && hasValue) {
-            if (!parsePeers(args[++i], setup.peers))
-                return bad("bad value for --peers: '" + args[i] + "' (want N,M,... from 2)");
+            setup.noPeers = args[++i] == "none";
+            if (setup.noPeers)
+                setup.peers.clear();
+            else if (!parsePeers(args[i], setup.peers))
+                return bad("bad value for --peers: '" + args[i] + "' (want N,M,... from 2, or none)");
         } else if (arg == "--label" && hasValue) {
             const std::string& value = args[++i];
             long long number;
@@ -265,7 +269,7 @@ bool applyNumberedOptions(CBenchSetup& setup, std::string& error)
     for (size_t number : setup.peers)
         if (number > setup.entries.size())
             return outOfRange("--peers", (long long)number);
-    if (setup.peers.empty())
+    if (setup.peers.empty() && !setup.noPeers)
         for (size_t number = 2; number <= setup.entries.size(); ++number)
             setup.peers.push_back(number);
     return true;
@@ -396,9 +400,11 @@ void printTable(const std::vector<CBenchEntry>& entries, const std::vector<CSign
     std::printf("  %-20s", "ns/frame");
     for (const CBenchEntry& entry : entries)
         std::printf(" %12.12s", entry.label.c_str());
-    std::printf("   1st / fastest of");
-    for (size_t number : setup.peers)
-        std::printf(" %zu", number);
+    if (!setup.peers.empty()) {
+        std::printf("   1st / fastest of");
+        for (size_t number : setup.peers)
+            std::printf(" %zu", number);
+    }
     std::printf("\n");
     std::vector<double> firstNs;
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -413,7 +419,9 @@ void printTable(const std::vector<CBenchEntry>& entries, const std::vector<CSign
                      (fastestPeer == 0.0 || ns < fastestPeer))
                 fastestPeer = ns;
         }
-        std::printf("   %6.3f x\n", fastestPeer > 0 ? firstNs[r] / fastestPeer : 0.0);
+        if (!setup.peers.empty())
+            std::printf("   %6.3f x", fastestPeer > 0 ? firstNs[r] / fastestPeer : 0.0);
+        std::printf("\n");
     }
     std::printf("%s, its slowest signal against its fastest:\n", entries[0].label.c_str());
     printSpread("all but silence", rows, firstNs, [](const CSignalRow& row) { return row.name != "silence"; });
@@ -494,7 +502,8 @@ const CCommand kBenchCommand = {
     "  --signal NAME    a signal of the table (may be repeated; all: every one; list:\n"
     "                   print the table's signals and stop)\n"
     "  --levels L,...   peak levels of the table's signals in dBFS (default -24,-12,0)\n"
-    "  --peers N,...    the plug-ins the first is compared with (default: all others)\n"
+    "  --peers N,...    the plug-ins the first is compared with (default: all others;\n"
+    "                   none: no comparison)\n"
     "  --rounds R       measured rounds (default 7); --warmup W unmeasured ones first (default 1)\n"
     "  --set N:KEY=V    set a parameter of the N-th plug-in (from 1), like @KEY=V\n"
     "  --label N:TEXT   name the N-th plug-in in the report\n"

@@ -36,7 +36,7 @@ if [ -x build/win/host/mkhost.exe ] && command -v wine >/dev/null; then
   dll=build/win/shell/mossKeel.dll
   for block in 512 64; do
     echo "(Windows DLL under Wine)"
-    bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" "${table[@]}" --label "1:DLL Valve" \
+    bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" "${table[@]}" --peers none --label "1:DLL Valve" \
       --label "2:DLL Clear" --label "3:DLL Off" "$@" "$dll@0=1" "$dll@0=0.5" "$dll@0=0" | tr -d '\r'
   done
 fi
