@@ -33,8 +33,9 @@ TEST(SignalGenerator, EverySignalHasThePeakAskedForAndIsTheSameEveryTime)
             EXPECT_EQ(a.channels, b.channels) << name;
             const double expected = name == "silence" ? 0.0 : std::pow(10.0, level / 20.0);
             EXPECT_NEAR(peakOf(a), expected, 1e-12) << name << " " << level;
-            if (name != "silence")
+            if (name != "silence") {
                 EXPECT_NE(a.channels[0], a.channels[1]) << name << ": both channels alike";
+            }
         }
     }
 }
