@@ -71,9 +71,10 @@ const LV2_Atom_Object* asObject(const Uris& uris, const LV2_Atom* atom)
 Uris::Uris(LV2_URID_Map* map)
     : atomChunk(mapOne(map, LV2_ATOM__Chunk)), atomInt(mapOne(map, LV2_ATOM__Int)),
       atomObject(mapOne(map, LV2_ATOM__Object)), atomSequence(mapOne(map, LV2_ATOM__Sequence)),
-      atomEventTransfer(mapOne(map, LV2_ATOM__eventTransfer)), stateFormat(mapOurs(map, "stateFormat")),
-      stateBank(mapOurs(map, "bank")), stateSelectedProgram(mapOurs(map, "selectedProgram")),
-      stateCurrent(mapOurs(map, "current")), stateRequest(mapOurs(map, "StateRequest")),
+      atomEventTransfer(mapOne(map, LV2_ATOM__eventTransfer)), atomString(mapOne(map, LV2_ATOM__String)),
+      stateFormat(mapOurs(map, "stateFormat")), stateBank(mapOurs(map, "bank")),
+      stateSelectedProgram(mapOurs(map, "selectedProgram")), stateCurrent(mapOurs(map, "current")),
+      stateProgramName(mapOurs(map, "programName")), stateRequest(mapOurs(map, "StateRequest")),
       snapshot(mapOurs(map, "Snapshot"))
 {
 }
@@ -108,8 +109,15 @@ bool copySnapshot(const Uris& uris, const LV2_Atom* atom, SnapshotMessage& out)
     if (!object || object->body.otype != uris.snapshot)
         return false;
     out = SnapshotMessage();
-    LV2_ATOM_OBJECT_FOREACH(object, property)
-    {
+    // Properties are read only within the object: one that claims more than is left ends it.
+    const auto* properties = reinterpret_cast<const uint8_t*>(&object->body);
+    const size_t end = object->atom.size;
+    for (size_t at = sizeof(LV2_Atom_Object_Body); at <= end && end - at >= sizeof(LV2_Atom_Property_Body);) {
+        const auto* property = reinterpret_cast<const LV2_Atom_Property_Body*>(properties + at);
+        const size_t whole = sizeof(LV2_Atom_Property_Body) + static_cast<size_t>(property->value.size);
+        if (whole > end - at)
+            break;
+        at += (whole + 7) & ~static_cast<size_t>(7);  // padded to 8 bytes
         const LV2_Atom& value = property->value;
         const void* body = LV2_ATOM_BODY_CONST(&value);
         if (property->key == uris.stateFormat && value.type == uris.atomInt && value.size == sizeof(int32_t)) {

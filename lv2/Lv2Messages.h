@@ -14,11 +14,19 @@ namespace lv2msg {
 
 struct Uris {
     explicit Uris(LV2_URID_Map* map);  // all 0 without a map
-    LV2_URID atomChunk, atomInt, atomObject, atomSequence, atomEventTransfer;
+    LV2_URID atomChunk, atomInt, atomObject, atomSequence, atomEventTransfer, atomString;
     LV2_URID stateFormat, stateBank, stateSelectedProgram, stateCurrent;
+    LV2_URID stateProgramName;  // a host preset's name for the current program (presets carry no bank)
     LV2_URID stateRequest, snapshot;  // message types
 };
 
+// The atom of each event that lies wholly inside the sequence, in order: visit(atom). Reading
+// stops at the first event whose header or atom claims more than the sequence holds (the
+// sequence's own size is the host's).
+template <typename Visit> void forEachWholeEvent(const LV2_Atom_Sequence* sequence, Visit visit);
+
+// An atom is read only within its own size: callers pass atoms that are whole (as
+// forEachWholeEvent gives them).
 enum class Kind { stateRequest, snapshot, other };
 Kind classify(const Uris& uris, const LV2_Atom* atom);
 
@@ -50,5 +58,24 @@ void startSequence(const Uris& uris, LV2_Atom_Sequence* sequence);
 // Appends a snapshot event at frame 0; `capacity` is the body size the host offered.
 bool appendSnapshot(const Uris& uris, LV2_Atom_Sequence* sequence, uint32_t capacity,
                     const lv2state::Snapshot& snapshot);
+
+template <typename Visit> void forEachWholeEvent(const LV2_Atom_Sequence* sequence, Visit visit)
+{
+    if (sequence->atom.size < sizeof(LV2_Atom_Sequence_Body))
+        return;
+    const auto* body = reinterpret_cast<const uint8_t*>(&sequence->body);
+    size_t at = sizeof(LV2_Atom_Sequence_Body);
+    const size_t end = sequence->atom.size;
+    while (end - at >= sizeof(LV2_Atom_Event)) {
+        const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + at);
+        const size_t whole = sizeof(LV2_Atom_Event) + static_cast<size_t>(event->body.size);
+        if (whole > end - at)
+            return;
+        visit(&event->body);
+        at += (whole + 7) & ~static_cast<size_t>(7);
+        if (at > end)
+            return;
+    }
+}
 
 }  // namespace lv2msg

@@ -21,6 +21,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -86,13 +87,22 @@ private:
     // The UI asked for the bank, or the host restored one: tell the UI at the next run.
     std::atomic<bool> notifyBank{false};
     lv2state::Snapshot outgoing;
+    // A saved state that restore refused, kept whole (restore fills it, save reads it) and saved
+    // again in its place until a bank replaces it: a UI's snapshot (the audio thread clears the
+    // flag) or a state that restores.
+    struct RefusedProperty {
+        LV2_URID key;
+        uint32_t type, flags;
+        std::vector<uint8_t> value;
+    };
+    std::vector<RefusedProperty> refused;
+    std::atomic<bool> keepRefused{false};
 };
 
 MossKeelLv2::MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2_URID_Map* map, LV2_Log_Log* log)
     : variant(variant), map(map), uris(map)
 {
-    std::memset(&logger, 0, sizeof logger);
-    logger.log = log;
+    lv2_log_logger_init(&logger, map, log);
     for (float& value : applied)
         value = NAN;  // the first run applies every port
     effect = static_cast<AutoComp*>(createEffectInstance(hostCallback));
@@ -187,20 +197,19 @@ void MossKeelLv2::readMessages()
 {
     if (!controlMessages || !map)
         return;
-    LV2_ATOM_SEQUENCE_FOREACH(controlMessages, event)
-    {
-        switch (lv2msg::classify(uris, &event->body)) {
+    lv2msg::forEachWholeEvent(controlMessages, [this](const LV2_Atom* atom) {
+        switch (lv2msg::classify(uris, atom)) {
         case lv2msg::Kind::stateRequest:
             notifyBank.store(true, std::memory_order_relaxed);
             break;
         case lv2msg::Kind::snapshot:
-            if (lv2msg::copySnapshot(uris, &event->body, pendingSnapshot))
+            if (lv2msg::copySnapshot(uris, atom, pendingSnapshot))
                 snapshotPending = true;
             break;
         case lv2msg::Kind::other:
             break;
         }
-    }
+    });
 }
 
 void MossKeelLv2::applyPendingSnapshot()
@@ -209,8 +218,10 @@ void MossKeelLv2::applyPendingSnapshot()
         return;
     snapshotPending = false;
     lv2state::CheckedSnapshot checked;
-    if (!lv2state::checkSnapshot(pendingSnapshot.pieces(), checked))
+    if (!lv2state::checkSnapshot(pendingSnapshot.pieces(), checked)) {
         lv2state::applySnapshot(*effect, checked);
+        keepRefused.store(false, std::memory_order_relaxed);  // the user's bank from the editor
+    }
     unlockBank();
 }
 
@@ -250,6 +261,19 @@ LV2_State_Status MossKeelLv2::save(LV2_State_Store_Function store, LV2_State_Han
 {
     if (!map)
         return LV2_STATE_ERR_NO_FEATURE;
+    if (keepRefused.load(std::memory_order_relaxed)) {
+        // The project's own bank was refused at load (damaged, or from another version): it is
+        // written back as it came rather than replaced by what this instance holds.
+        lv2_log_warning(&logger,
+                        "ZRK mossKeel: the saved state refused when it was loaded is saved again unchanged, so its "
+                        "bank is kept; load or edit a bank to save this session's instead\n");
+        LV2_State_Status status = LV2_STATE_SUCCESS;
+        for (const RefusedProperty& property : refused)
+            if (status == LV2_STATE_SUCCESS)
+                status = store(handle, property.key, property.value.data(), property.value.size(), property.type,
+                               property.flags);
+        return status;
+    }
     lockBank();
     lv2state::Snapshot snapshot;
     lv2state::takeSnapshot(*effect, snapshot);
@@ -272,34 +296,60 @@ LV2_State_Status MossKeelLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_
 {
     if (!map)
         return LV2_STATE_ERR_NO_FEATURE;
-    auto fetch = [&](LV2_URID key, LV2_URID wantedType, size_t& size) -> const void* {
-        size_t valueSize = 0;
+    struct Retrieved {
+        LV2_URID key;
+        const void* value = nullptr;
+        size_t size = 0;
         uint32_t type = 0, flags = 0;
-        const void* value = retrieve(handle, key, &valueSize, &type, &flags);
-        if (!value || type != wantedType)
-            return nullptr;
-        size = valueSize;
-        return value;
     };
+    Retrieved format{uris.stateFormat}, bank{uris.stateBank}, selected{uris.stateSelectedProgram},
+        current{uris.stateCurrent}, name{uris.stateProgramName};
+    bool anyOfTheBank = false;
+    for (Retrieved* r : {&format, &bank, &selected, &current, &name}) {
+        r->value = retrieve(handle, r->key, &r->size, &r->type, &r->flags);
+        anyOfTheBank = anyOfTheBank || (r != &name && r->value);
+    }
+    if (!anyOfTheBank) {
+        // A host preset: port values (which the host sets) and perhaps a name for them, which
+        // the current program takes as a rename in the editor gives it.
+        const char* text = static_cast<const char*>(name.value);
+        if (text && name.type == uris.atomString && std::memchr(text, 0, name.size)) {
+            lockBank();
+            effect->changeProgramName(text);
+            unlockBank();
+            notifyBank.store(true, std::memory_order_relaxed);
+        }
+        return LV2_STATE_SUCCESS;
+    }
+    auto typed = [](const Retrieved& r, LV2_URID wantedType) { return r.type == wantedType ? r.value : nullptr; };
     lv2state::SnapshotPieces pieces;
-    size_t formatSize = 0, selectedSize = 0;
-    pieces.format = static_cast<const int32_t*>(fetch(uris.stateFormat, uris.atomInt, formatSize));
-    if (formatSize != sizeof(int32_t))
-        pieces.format = nullptr;
-    pieces.bank = fetch(uris.stateBank, uris.atomChunk, pieces.bankSize);
-    pieces.selectedProgram = static_cast<const int32_t*>(fetch(uris.stateSelectedProgram, uris.atomInt, selectedSize));
-    if (selectedSize != sizeof(int32_t))
-        pieces.selectedProgram = nullptr;
-    pieces.current = fetch(uris.stateCurrent, uris.atomChunk, pieces.currentSize);
+    pieces.format = format.size == sizeof(int32_t) ? static_cast<const int32_t*>(typed(format, uris.atomInt)) : nullptr;
+    pieces.bank = typed(bank, uris.atomChunk);
+    pieces.bankSize = bank.size;
+    pieces.selectedProgram =
+        selected.size == sizeof(int32_t) ? static_cast<const int32_t*>(typed(selected, uris.atomInt)) : nullptr;
+    pieces.current = typed(current, uris.atomChunk);
+    pieces.currentSize = current.size;
 
     lv2state::CheckedSnapshot checked;
     if (const char* refusal = lv2state::checkSnapshot(pieces, checked)) {
-        lv2_log_error(&logger, "ZRK mossKeel: state not restored, %s; the plug-in keeps its settings\n", refusal);
+        lv2_log_error(&logger,
+                      "ZRK mossKeel: state not restored, %s; the plug-in keeps its settings, and saving the "
+                      "project writes the refused state back unchanged\n",
+                      refusal);
+        refused.clear();
+        for (const Retrieved* r : {&format, &bank, &selected, &current})
+            if (r->value) {
+                const auto* bytes = static_cast<const uint8_t*>(r->value);
+                refused.push_back({r->key, r->type, r->flags, std::vector<uint8_t>(bytes, bytes + r->size)});
+            }
+        keepRefused.store(true, std::memory_order_relaxed);
         return LV2_STATE_ERR_UNKNOWN;
     }
     lockBank();
     lv2state::applySnapshot(*effect, checked);
     unlockBank();
+    keepRefused.store(false, std::memory_order_relaxed);
     notifyBank.store(true, std::memory_order_relaxed);
     return LV2_STATE_SUCCESS;
 }

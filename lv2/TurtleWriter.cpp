@@ -20,6 +20,7 @@ constexpr char kPrefixes[] = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n
                              "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
                              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                              "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                             "@prefix owl: <http://www.w3.org/2002/07/owl#> .\n"
                              "@prefix pg: <http://lv2plug.in/ns/ext/port-groups#> .\n"
                              "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                              "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
@@ -29,7 +30,23 @@ constexpr char kPrefixes[] = "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n
                              "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                              "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
                              "@prefix units: <http://lv2plug.in/ns/extensions/units#> .\n"
-                             "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
+                             "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
+                             "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n";
+
+// LV2 releases have even minor and micro versions (odd ones, and minor 0, mark development
+// versions): the product's version a.b.c is minor 2 (100 a + b) and micro 2 c, so every release
+// orders after the one before it.
+constexpr int kLv2MinorVersion = 2 * (100 * MK_VERSION_MAJOR + MK_VERSION_MINOR);
+constexpr int kLv2MicroVersion = 2 * MK_VERSION_PATCH;
+static_assert(kLv2MinorVersion > 0 && kLv2MinorVersion % 2 == 0 && kLv2MicroVersion % 2 == 0);
+
+constexpr char kComment[] = "A stereo opto-style compressor with a switchable valve saturation stage.";
+
+// The latency port reports 0 (the effect adds none); its range gives hosts' sliders room.
+constexpr double kLatencyMaximum = 8192.0;
+
+// The host sees the factory programs from program 1 on.
+constexpr int kFirstPresetProgram = 1;
 
 std::string uri(const std::string& text) { return "<" + text + ">"; }
 
@@ -68,6 +85,20 @@ float factoryValue(int program, int32_t parameter)
     return record.getValue(parameter);
 }
 
+// The port value a host shows for a normalised value: the display's grid position when that
+// gives the effect the same engine value (Output applies its half-decibel step, so 0.425 is
+// 13 dB, not 12.75), else the value itself.
+double appliedPortValue(int32_t parameter, float normalised)
+{
+    const ParameterInfo& row = *parameterInfo(parameter);
+    if (row.steps > 0 && row.toEngine) {
+        const float onGrid = stepValue(row, stepIndex(row, normalised));
+        if (row.toEngine(onGrid) == row.toEngine(normalised))
+            normalised = onGrid;
+    }
+    return lv2port::portFromNormalised(parameter, normalised);
+}
+
 void writeControlPort(std::ostream& out, uint32_t index)
 {
     const lv2port::ControlPort& port = lv2port::kControlPorts[index];
@@ -88,11 +119,10 @@ void writeControlPort(std::ostream& out, uint32_t index)
                 << ".0 ] ;\n";
     } else {
         // The editor's knobs stop on this grid; the host may offer the same steps.
+        // Time and Compression are positions on a scale of 0 to 10, without a unit.
         out << "        pprops:rangeSteps " << range.steps + 1 << " ;\n";
         if (range.unit[0])
             out << "        units:unit units:db ;\n";
-        else
-            out << "        units:unit [ a units:Unit ; rdfs:label \"\" ; units:render \"%.2f\" ] ;\n";
     }
     out << "    ] ,\n";
 }
@@ -140,11 +170,13 @@ void writePlugin(std::ostream& out, const lv2port::Variant& variant, bool withUi
 {
     writeGroups(out, variant);
     out << uri(pluginUri(variant)) << "\n"
-        << "    a lv2:Plugin , lv2:CompressorPlugin ;\n"
+        << "    a lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"
         << "    doap:name " << quoted(variant.name) << " ;\n"
+        << "    rdfs:comment " << quoted(kComment) << " ;\n"
+        << "    doap:license <LICENSE.txt> ;\n"
         << "    doap:maintainer [ foaf:name \"quillfen.com\" ; foaf:homepage <https://quillfen.com/> ] ;\n"
-        << "    lv2:minorVersion " << MK_VERSION_MINOR << " ;\n"
-        << "    lv2:microVersion " << MK_VERSION_PATCH << " ;\n"
+        << "    lv2:minorVersion " << kLv2MinorVersion << " ;\n"
+        << "    lv2:microVersion " << kLv2MicroVersion << " ;\n"
         << "    lv2:optionalFeature lv2:hardRTCapable , urid:map , log:log ;\n"
         << "    lv2:extensionData state:interface ;\n"
         << "    pg:mainInput " << uri(groupUri(variant, "in")) << " ;\n"
@@ -172,11 +204,12 @@ void writePlugin(std::ostream& out, const lv2port::Variant& variant, bool withUi
         << "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
         << "        lv2:default 0.0 ;\n"
         << "        lv2:minimum 0.0 ;\n"
-        << "        lv2:maximum 0.0 ;\n"
+        << "        lv2:maximum " << number(kLatencyMaximum) << " ;\n"
         << "        units:unit units:frame\n"
         << "    ] , [\n"
         << "        a lv2:InputPort , atom:AtomPort ;\n"
         << "        atom:bufferType atom:Sequence ;\n"
+        << "        atom:supports atom:Object ;\n"
         << "        lv2:index " << lv2port::kControlMessagePort << " ;\n"
         << "        lv2:symbol \"control\" ;\n"
         << "        lv2:name \"Control\" ;\n"
@@ -185,6 +218,7 @@ void writePlugin(std::ostream& out, const lv2port::Variant& variant, bool withUi
         << "    ] , [\n"
         << "        a lv2:OutputPort , atom:AtomPort ;\n"
         << "        atom:bufferType atom:Sequence ;\n"
+        << "        atom:supports atom:Object ;\n"
         << "        lv2:index " << lv2port::kNotifyMessagePort << " ;\n"
         << "        lv2:symbol \"notify\" ;\n"
         << "        lv2:name \"Notify\" ;\n"
@@ -195,17 +229,26 @@ void writePlugin(std::ostream& out, const lv2port::Variant& variant, bool withUi
     out << "\n";
 }
 
+// The factory programs but program 0 (the live mirror, "Current", which is program 1's values
+// under another name), each as the port values it applies and its name, which the plug-in gives
+// the current program when the host loads the preset.
 void writePresets(std::ostream& out)
 {
-    for (int program = 0; program < kNumPrograms; ++program) {
+    out << uri(std::string(lv2port::kStateUri) + "programName")
+        << "\n    a rdf:Property , owl:DatatypeProperty ;\n    rdfs:label \"program name\" ;\n"
+        << "    rdfs:comment \"The name the current program takes when a preset is loaded.\" ;\n"
+        << "    rdfs:range xsd:string .\n\n";
+    for (int program = kFirstPresetProgram; program < kNumPrograms; ++program) {
         const FactoryPreset& preset = kFactoryPresets[program];
         out << uri(presetUri(program)) << "\n"
             << "    a pset:Preset ;\n"
             << "    rdfs:label " << quoted(preset.name) << " ;\n"
+            << "    state:state [ " << uri(std::string(lv2port::kStateUri) + "programName") << " "
+            << quoted(preset.name) << " ] ;\n"
             << "    lv2:port";
         for (int port = 0; port < lv2port::kControlPortCount; ++port) {
             const int32_t parameter = lv2port::kControlPorts[port].parameter;
-            const double value = lv2port::portFromNormalised(parameter, factoryValue(program, parameter));
+            const double value = appliedPortValue(parameter, factoryValue(program, parameter));
             out << (port ? " , " : " ") << "[ lv2:symbol " << quoted(lv2port::kControlPorts[port].symbol)
                 << " ; pset:value " << number(value) << " ]";
         }
@@ -226,7 +269,7 @@ void writeManifest(std::ostream& out, const std::string& binary, const std::stri
             << "    lv2:extensionData ui:idleInterface ;\n"
             << "    ui:portNotification [ lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ] ,\n"
             << "        [ lv2:symbol \"gain_change\" ; ui:protocol ui:floatProtocol ] .\n\n";
-    for (int program = 0; program < kNumPrograms; ++program) {
+    for (int program = kFirstPresetProgram; program < kNumPrograms; ++program) {
         out << uri(presetUri(program)) << "\n    a pset:Preset ;\n    lv2:appliesTo";
         for (int v = 0; v < lv2port::kVariantCount; ++v)
             out << (v ? " , " : " ") << uri(pluginUri(lv2port::kVariants[v]));

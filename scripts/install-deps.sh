@@ -15,6 +15,8 @@ packages=(
   lilv-utils  # lv2ls, lv2info, lv2apply: the LV2 bundle's host tests
   lv2file  # a second LV2 host that renders WAV files and applies presets
   serdi  # parses every generated .ttl of the LV2 bundle
+  sordi  # sord_validate: lv2_validate checks the bundle's descriptions against lv2-dev's schemas
+  jalv jackd2  # jalv (console) runs the bundle under a JACK server with the dummy driver
   liblilv-dev  # the LV2 state round-trip test program (tests only)
   libx11-dev  # the Linux editor's X11 window (Xlib, linked dynamically)
   libxext-dev  # MIT-SHM for the Linux editor's picture

@@ -208,6 +208,37 @@ std::string sessionScript(const std::string& sessionDir, const std::string& expo
     return lua.str();
 }
 
+// The saved session loaded again and exported once more: the plug-in restored, run, then
+// deactivated and activated again as the first render started it.
+std::string reloadScript(const std::string& sessionDir, const std::string& exportDir)
+{
+    std::ostringstream lua;
+    lua << "AudioEngine:set_backend (\"None (Dummy)\", \"\", \"\")\n"
+        << "assert (load_session (\"" << sessionDir << "\", \"render\"))\n"
+        << "local bus = Session:route_by_name (\"mossKeel\")\n"
+        << "assert (not bus:isnil ())\n"
+        << "bus:set_active (false, nil)  -- the plug-in deactivated and activated with the generator\n"
+        << "bus:set_active (true, nil)\n"
+        << "local export = Session:simple_export ()\n"
+        << "export:set_name (\"reloaded\")\n"
+        << "export:set_folder (\"" << exportDir << "\")\n"
+        << "export:set_range (0, " << kFrames << ")\n"
+        << "assert (export:set_preset (\"8e2b7c1a-4f0e-4c55-9a11-0f3d2b6c7e21\"))\n"
+        << "assert (export:run_export (), \"the export failed\")\n"
+        << "close_session ()\n"
+        << "print (\"reload done\")\n";
+    return lua.str();
+}
+
+// The one WAV file Ardour exported into a folder.
+std::string exportedFile(const std::string& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".wav")
+            return entry.path();
+    return "";
+}
+
 TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
 {
     if (MK_SANITIZED)
@@ -251,37 +282,41 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
         std::snprintf(value, sizeof value, "%.9g", lv2port::normalisedFromPort(parameter, setting.value));
         vstOptions += " --param " + std::to_string(parameter) + "=" + value;
     }
-    int matches = 0;
-    size_t matchingSilence = 0, fewestDiffering = ~size_t(0);
-    for (size_t cycles = 0; cycles <= kMostSilentCycles; ++cycles) {
-        const size_t silent = cycles * kCycle;
-        const std::string in = kScratch + "/reference-in.wav", out = kScratch + "/reference-out.wav";
-        ASSERT_TRUE(writeAudioFile(in, generatorSignal(silent), CSampleFormat::float32, error)) << error;
-        const std::string rendering =
-            run(std::string(MK_HOST_PATH) + " render " + MK_PLUGIN_PATH + " " + in + " " + out + vstOptions, status);
-        ASSERT_EQ(status, 0) << rendering;
-        CAudioData reference;
-        ASSERT_TRUE(readAudioFile(out, reference, error)) << error;
-        // Ardour may ramp its fader's gain over its first cycle (seen from 0.99996 up to 1 after the
-        // plug-in): that cycle only has to come close; every later one must match bit for bit.
-        size_t differing = 0;
-        for (size_t c = 0; c < 2; ++c)
-            for (size_t i = 0; i < kFrames; ++i) {
-                const double want = reference.channels[c][silent + i], got = rendered.channels[c][i];
-                const bool close = i < kCycle && std::fabs(got - want) <= 1e-4 * std::fabs(want);
-                differing += want == got || close ? 0 : 1;
-            }
-        fewestDiffering = std::min(fewestDiffering, differing);
-        if (differing == 0) {
-            ++matches;
-            matchingSilence = silent;
-            break;
+    // The number of silent frames after which our host's render of the VST 2 library is this
+    // render, or -1.
+    auto silenceBefore = [&](const CAudioData& render, size_t& fewestDiffering) -> long {
+        fewestDiffering = ~size_t(0);
+        for (size_t cycles = 0; cycles <= kMostSilentCycles; ++cycles) {
+            const size_t silent = cycles * kCycle;
+            const std::string in = kScratch + "/reference-in.wav", out = kScratch + "/reference-out.wav";
+            EXPECT_TRUE(writeAudioFile(in, generatorSignal(silent), CSampleFormat::float32, error)) << error;
+            const std::string rendering = run(
+                std::string(MK_HOST_PATH) + " render " + MK_PLUGIN_PATH + " " + in + " " + out + vstOptions, status);
+            EXPECT_EQ(status, 0) << rendering;
+            CAudioData reference;
+            if (!readAudioFile(out, reference, error))
+                return -1;
+            // Ardour may ramp its fader's gain over its first cycle (seen from 0.99996 up to 1 after
+            // the plug-in): that cycle only has to come close; every later one must match bit for bit.
+            size_t differing = 0;
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t i = 0; i < kFrames; ++i) {
+                    const double want = reference.channels[c][silent + i], got = render.channels[c][i];
+                    const bool close = i < kCycle && std::fabs(got - want) <= 1e-4 * std::fabs(want);
+                    differing += want == got || close ? 0 : 1;
+                }
+            fewestDiffering = std::min(fewestDiffering, differing);
+            if (differing == 0)
+                return static_cast<long>(silent);
         }
-    }
-    EXPECT_EQ(matches, 1) << "fewest differing samples: " << fewestDiffering;
+        return -1;
+    };
+    size_t fewestDiffering = 0;
+    const long matchingSilence = silenceBefore(rendered, fewestDiffering);
+    EXPECT_GE(matchingSilence, 0) << "fewest differing samples: " << fewestDiffering;
     std::printf("Ardour: %zu frames x 2 equal to the VST 2 render (bit for bit after its first cycle) after %zu "
                 "silent frames\n",
-                kFrames, matchingSilence);
+                kFrames, static_cast<size_t>(matchingSilence));
 
     // The session holds the plug-in's ports and its whole bank (through the state interface).
     std::stringstream session;
@@ -296,6 +331,23 @@ TEST(Lv2Ardour, AHeadlessSessionRendersTheVst2LibrarysSamplesAndKeepsTheBank)
         bankSaved = bankSaved || state.str().find(std::string(lv2port::kStateUri) + "bank>") != std::string::npos;
     }
     EXPECT_TRUE(bankSaved);
+
+    // Reloaded and started as the first render was, the session renders as a new instance does:
+    // the VST 2 render after the silence the dummy backend ran first (a cycle or so, as in any run).
+    fs::create_directories(kScratch + "/export-reloaded");
+    writeText(kScratch + "/reload.lua", reloadScript(sessionDir, kScratch + "/export-reloaded"));
+    const std::string reloading = run("env HOME=" + home + " XDG_CONFIG_HOME=" + config + " LV2_PATH=" + kScratch +
+                                          "/lv2 timeout 240 " + kLuaSession + " " + kScratch + "/reload.lua",
+                                      status);
+    ASSERT_EQ(status, 0) << reloading;
+    ASSERT_NE(reloading.find("reload done"), std::string::npos) << reloading;
+    CAudioData reloaded;
+    ASSERT_TRUE(readAudioFile(exportedFile(kScratch + "/export-reloaded"), reloaded, error)) << error << reloading;
+    ASSERT_EQ(reloaded.channels.size(), 2u);
+    ASSERT_EQ(reloaded.frames(), kFrames);
+    const long reloadedSilence = silenceBefore(reloaded, fewestDiffering);
+    EXPECT_GE(reloadedSilence, 0) << "after the reload, fewest differing samples: " << fewestDiffering;
+    std::printf("Ardour, the session reloaded: equal to the VST 2 render after %ld silent frames\n", reloadedSilence);
     fs::remove_all(kScratch);
 }
 

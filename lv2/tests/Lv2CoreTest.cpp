@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 #include <lv2/atom/util.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +240,68 @@ TEST(Lv2Messages, ASequenceTakesASnapshotOnlyWhenItFits)
         EXPECT_EQ(lv2msg::classify(uris, &event->body), lv2msg::Kind::snapshot);
     }
     EXPECT_EQ(events, 1);
+}
+
+// A host's buffer holds exactly the sequence; events and properties that claim more than it
+// holds are left unread (under AddressSanitizer any byte read past the buffer fails the test).
+TEST(Lv2Messages, AtomsThatClaimMoreThanTheirEventHoldsAreNotRead)
+{
+    TestMap map;
+    const lv2msg::Uris uris(&map.map);
+    EffectFixture source;
+    lv2state::Snapshot saved;
+    lv2state::takeSnapshot(*source.effect, saved);
+    alignas(8) uint8_t whole[lv2msg::kSnapshotAtomCapacity];
+    const size_t snapshotSize = lv2msg::writeSnapshot(uris, saved, whole, sizeof whole);
+    ASSERT_GT(snapshotSize, 0u);
+
+    struct Case {
+        const char* name;
+        size_t keptBytes;  // of the snapshot atom, in the event
+        uint32_t claimedExtra;  // added to the event atom's size
+        bool shrinkObject;  // the object's size says only the kept bytes (its properties claim more)
+        int wholeEvents;  // that the reading visits
+    };
+    const Case cases[] = {
+        {"the whole snapshot", snapshotSize, 0, false, 1},
+        {"an event that claims 4 kB more than the sequence holds", 64, 4096, false, 0},
+        {"an event that claims the largest size", 64, 0xFFFFFFFFu - 64, false, 0},
+        {"an object whose bank claims more than the object holds", 64, 0, true, 1},
+        {"half an event header", 4, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The sequence header, one event header, and the kept bytes, in a buffer of exactly that size.
+        const size_t eventBytes = sizeof(LV2_Atom_Event) - sizeof(LV2_Atom) + c.keptBytes;
+        const size_t size = sizeof(LV2_Atom_Sequence) + eventBytes;
+        std::vector<uint64_t> storage((size + 7) / 8);
+        auto* bytes = reinterpret_cast<uint8_t*>(storage.data());
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[size]);  // the host's buffer, to the byte
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(bytes);
+        lv2msg::startSequence(uris, sequence);
+        auto* event = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+        event->time.frames = 0;
+        std::memcpy(&event->body, whole, std::min(c.keptBytes, snapshotSize));
+        if (c.keptBytes >= sizeof(LV2_Atom)) {
+            event->body.size += c.claimedExtra;
+            if (c.shrinkObject)
+                event->body.size = static_cast<uint32_t>(c.keptBytes - sizeof(LV2_Atom));
+        }
+        sequence->atom.size = static_cast<uint32_t>(sizeof(LV2_Atom_Sequence_Body) + eventBytes);
+        std::memcpy(exact.get(), bytes, size);
+        const auto* hosted = reinterpret_cast<const LV2_Atom_Sequence*>(exact.get());
+        int visited = 0;
+        lv2msg::forEachWholeEvent(hosted, [&](const LV2_Atom* atom) {
+            ++visited;
+            auto message = std::make_unique<lv2msg::SnapshotMessage>();
+            if (lv2msg::classify(uris, atom) == lv2msg::Kind::snapshot && lv2msg::copySnapshot(uris, atom, *message)) {
+                lv2state::CheckedSnapshot checked;
+                const bool sound = lv2state::checkSnapshot(message->pieces(), checked) == nullptr;
+                EXPECT_EQ(sound, c.keptBytes == snapshotSize);
+            }
+        });
+        EXPECT_EQ(visited, c.wholeEvents);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // VST 2 library with the same settings.
 #include "host/AudioFile.h"
 #include "lv2/Lv2Ports.h"
+#include "params/Parameters.h"
 #include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -160,8 +170,11 @@ TEST_F(Lv2HostTest, LilvListsEveryLayoutWithItsPortsAndTheFactoryPrograms)
         EXPECT_EQ(audioPorts, variant.inputs + variant.outputs);
         const size_t presets = text.find("Presets:");
         ASSERT_NE(presets, std::string::npos);
-        for (const FactoryPreset& preset : kFactoryPresets)
-            EXPECT_NE(text.find(" " + std::string(preset.name) + "\n", presets), std::string::npos) << preset.name;
+        // Every factory program but program 0, the live mirror ("Current", program 1's values).
+        for (int program = 1; program < kNumPrograms; ++program)
+            EXPECT_NE(text.find(" " + std::string(kFactoryPresets[program].name) + "\n", presets), std::string::npos)
+                << kFactoryPresets[program].name;
+        EXPECT_EQ(text.find(" " + std::string(kFactoryPresets[0].name) + "\n", presets), std::string::npos);
     }
 }
 
@@ -225,7 +238,7 @@ TEST_F(Lv2HostTest, Lv2applyAndLv2fileRenderTheVst2LibrarysSamples)
 
 TEST_F(Lv2HostTest, AFactoryPresetAppliedByTheHostGivesTheProgramsSamples)
 {
-    for (int program = 0; program < kNumPrograms; ++program) {
+    for (int program = 1; program < kNumPrograms; ++program) {
         const std::string name = kFactoryPresets[program].name;
         SCOPED_TRACE(name);
         const std::string tag = "program-" + std::to_string(program);
@@ -240,6 +253,112 @@ TEST_F(Lv2HostTest, AFactoryPresetAppliedByTheHostGivesTheProgramsSamples)
                                     quoted(name) + " " + quoted(lv2port::kBundleUri));
         ASSERT_EQ(f.status, 0) << f.output;
         EXPECT_EQ(differingSamples(expected, actual), 0u);
+    }
+}
+
+TEST_F(Lv2HostTest, TheDescriptionsPassLv2sOwnValidation)
+{
+    // lv2_validate: sord_validate with the schemas of every LV2 specification lv2-dev installs.
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(MK_LV2_BUNDLE_DIR))
+        if (entry.path().extension() == ".ttl")
+            files += " " + quoted(entry.path());
+    const CommandResult validated = run("lv2_validate" + files);
+    EXPECT_EQ(validated.status, 0) << validated.output;
+    EXPECT_NE(validated.output.find("Found 0 errors"), std::string::npos) << validated.output;
+    EXPECT_EQ(validated.output.find("warning"), std::string::npos) << validated.output;
+}
+
+// jalv (its console build, commands on standard input) under a JACK server of its own with the
+// dummy driver: no sound card and no display.
+class Lv2JalvTest : public Lv2HostTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        Lv2HostTest::SetUpTestSuite();
+        if (MK_SANITIZED)
+            return;
+        server = "mossKeel-test-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        const std::string log = kScratch + "/jackd.log";
+        std::vector<std::string> args = {"jackd", "--no-realtime", "-n", server, "-d", "dummy",
+                                         "-r",    "48000",         "-p", "256"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        ASSERT_EQ(posix_spawnp(&jackd, "jackd", &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        const CommandResult waited = run("jack_wait -w -t 30 -s " + quoted(std::string(server)));
+        ASSERT_EQ(waited.status, 0) << waited.output;
+    }
+    static void TearDownTestSuite()
+    {
+        if (jackd > 0) {
+            kill(jackd, SIGTERM);
+            waitpid(jackd, nullptr, 0);
+            jackd = 0;
+        }
+        Lv2HostTest::TearDownTestSuite();
+    }
+
+    // jalv on the stereo plug-in with these commands; everything it wrote. (Its "preset" command
+    // finds only presets that "presets" has listed.)
+    static CommandResult jalv(const std::string& commands, const std::string& options = "")
+    {
+        const std::string input = kScratch + "/jalv-commands.txt";
+        std::ofstream(input) << commands;
+        return run("jalv" + options + " " + quoted(lv2port::kBundleUri) + " < " + quoted(input));
+    }
+
+    static inline pid_t jackd = 0;
+    static inline std::string server;
+};
+
+// The control values of jalv's last "controls" listing.
+std::map<std::string, double> lastControls(const std::string& output)
+{
+    std::map<std::string, double> values;
+    const std::regex line(R"re(([a-z_]+) = (-?[0-9.]+))re");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        values[(*it)[1]] = std::stod((*it)[2]);
+    return values;
+}
+
+// Starting and loading every factory preset says nothing (no refused state); each preset shows
+// the values the effect applies, as its own display shows them (Output 13 dB, not 12.75).
+TEST_F(Lv2JalvTest, FactoryPresetsLoadWithoutAWordAndShowTheAppliedValues)
+{
+    const CommandResult started = jalv("controls\n");
+    ASSERT_EQ(started.status, 0) << started.output;
+    EXPECT_EQ(started.output.find("state not restored"), std::string::npos) << started.output;
+    for (int program = 1; program < kNumPrograms; ++program) {
+        SCOPED_TRACE(kFactoryPresets[program].name);
+        const CommandResult loaded = jalv("presets\npreset " + std::string(lv2port::kPresetUriPrefix) +
+                                          std::to_string(program) + "\ncontrols\n");
+        ASSERT_EQ(loaded.status, 0) << loaded.output;
+        EXPECT_EQ(loaded.output.find("state not restored"), std::string::npos) << loaded.output;
+        EXPECT_EQ(loaded.output.find("rror"), std::string::npos) << loaded.output;
+        const std::map<std::string, double> shown = lastControls(loaded.output);
+        CProgram factory;
+        applyFactoryPreset(factory, program);
+        for (const lv2port::ControlPort& port : lv2port::kControlPorts) {
+            const ParameterInfo& row = *parameterInfo(port.parameter);
+            ASSERT_EQ(shown.count(port.symbol), 1u) << loaded.output;
+            const float value = factory.getValue(port.parameter);
+            if (row.stepNames) {  // an enumeration: the step's number
+                EXPECT_EQ(shown.at(port.symbol), stepIndex(row, value)) << port.symbol;
+                continue;
+            }
+            char display[64];
+            displayParameter(row, value, display);
+            EXPECT_EQ(shown.at(port.symbol), std::stod(display)) << port.symbol;
+        }
     }
 }
 

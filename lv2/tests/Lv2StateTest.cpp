@@ -5,14 +5,17 @@
 #include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/SessionState.h"
+#include "presets/FactoryPresets.h"
 #include "shell/AutoComp.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/util.h>
 #include <lv2/log/log.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,6 +45,7 @@ struct Host {
     std::map<std::string, LV2_URID> ids;
     std::vector<std::string> uris{""};
     std::string logged;
+    std::vector<std::string> loggedTypes;  // the URI of each message's type
 
     LV2_URID_Map map{this, [](LV2_URID_Map_Handle handle, const char* uri) -> LV2_URID {
                          auto* host = static_cast<Host*>(handle);
@@ -58,8 +63,9 @@ struct Host {
     {
         char text[512];
         const int n = std::vsnprintf(text, sizeof text, format, args);
-        (void)type;
-        static_cast<Host*>(handle)->logged += text;
+        auto* host = static_cast<Host*>(handle);
+        host->logged += text;
+        host->loggedTypes.push_back(type < host->uris.size() ? host->uris[type] : "(unmapped)");
         return n;
     }
     static int logPrintf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...)
@@ -360,6 +366,21 @@ TEST_F(Lv2StateTest, AnActivatedInstanceHasNoHistory)
     }
 }
 
+// Our own properties in a state file's text (the format, the bank, the selected program and
+// the current values), in the order written.
+std::vector<std::string> ourProperties(const std::string& text)
+{
+    std::vector<std::string> found;
+    const std::regex property(
+        R"re(<[^>]*#(stateFormat|bank|selectedProgram|current)>\s+("""[^"]*"""|"[^"]*")(\^\^\S+)?)re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), property); it != std::sregex_iterator(); ++it) {
+        std::string one = it->str();  // base64 lines are wrapped where the writer chose
+        one.erase(std::remove(one.begin(), one.end(), '\n'), one.end());
+        found.push_back(one);
+    }
+    return found;
+}
+
 // Edits of the saved file: each must be refused whole.
 struct StateDamage {
     const char* name;
@@ -401,6 +422,7 @@ TEST_F(Lv2StateTest, AnOlderOrDamagedStateIsRefusedAndTheInstanceKeepsItsBank)
         Instance next(plugin, host);
         ASSERT_NE(next.instance, nullptr);
         host.logged.clear();
+        host.loggedTypes.clear();
         LilvState* state = lilv_state_new_from_file(world, &host.map, nullptr, damagedPath.c_str());
         if (!state) {  // lilv itself refused the file
             ++refusedByLilv;
@@ -410,11 +432,230 @@ TEST_F(Lv2StateTest, AnOlderOrDamagedStateIsRefusedAndTheInstanceKeepsItsBank)
         lilv_state_restore(state, next.instance, nullptr, nullptr, 0, host.features);
         lilv_state_free(state);
         EXPECT_NE(host.logged.find("state not restored"), std::string::npos) << host.logged;
+        EXPECT_EQ(host.loggedTypes, std::vector<std::string>{LV2_LOG__Error});
         EXPECT_EQ(bytesOf(bankOf(next)), factory);
+        host.loggedTypes.clear();
+        // Saving the project again writes the refused state back as it came, not the factory bank.
+        const std::string resaved = save(next, "resaved");
+        std::stringstream again;
+        again << std::ifstream(resaved).rdbuf();
+        EXPECT_EQ(ourProperties(again.str()), ourProperties(damaged));
+        EXPECT_NE(host.logged.find("saved again unchanged"), std::string::npos) << host.logged;
+        EXPECT_EQ(host.loggedTypes, std::vector<std::string>{LV2_LOG__Warning});
         ++refused;
     }
     EXPECT_EQ(refused + refusedByLilv, static_cast<int>(sizeof kStateDamages / sizeof kStateDamages[0]));
     std::printf("damaged states: %d refused by the plug-in with the bank kept, %d by lilv\n", refused, refusedByLilv);
+}
+
+// After a refused state, a bank the user sends from the editor is what the project saves.
+TEST_F(Lv2StateTest, ABankFromTheEditorReplacesAKeptRefusedState)
+{
+    Instance first(plugin, host);
+    ASSERT_NE(first.instance, nullptr);
+    const std::string path = save(first);
+    std::stringstream saved;
+    saved << std::ifstream(path).rdbuf();
+    const std::string damagedPath = kScratch + "/state/damaged.ttl";
+    std::ofstream(damagedPath) << std::regex_replace(saved.str(), std::regex(R"re((#stateFormat> )"1")re"), "$1\"2\"");
+    Instance next(plugin, host);
+    ASSERT_NE(next.instance, nullptr);
+    restore(next, damagedPath);
+    const lv2state::Snapshot users = usersBank();
+    alignas(8) uint8_t message[lv2msg::kSnapshotAtomCapacity];
+    ASSERT_GT(lv2msg::writeSnapshot(*uris, users, message, sizeof message), 0u);
+    for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {  // the UI's writes, as the host applies them
+        const int32_t parameter = lv2port::kControlPorts[port].parameter;
+        next.controls[port] = lv2port::portFromNormalised(parameter, currentValue(users, parameter));
+    }
+    next.run(*uris, {reinterpret_cast<const LV2_Atom*>(message)}, nullptr);
+    Instance last(plugin, host);
+    ASSERT_NE(last.instance, nullptr);
+    host.logged.clear();
+    restore(last, save(next, "edited"));
+    EXPECT_EQ(host.logged, "");
+    EXPECT_EQ(bytesOf(bankOf(last)), bytesOf(users));
+}
+
+// A host preset (the factory presets the bundle describes, or a host's own with port values only)
+// sets the current program: its values go into the selected program and the live mirror (program
+// 0), and both take the preset's name, as the editor's rename gives it. Nothing else changes and
+// nothing is logged.
+TEST_F(Lv2StateTest, AHostPresetSetsTheCurrentProgramsValuesAndName)
+{
+    const lv2state::Snapshot users = usersBank();
+    DecodedBank before;
+    ASSERT_EQ(decodeBank(users.bank.data(), users.bank.size(), users.bank.size(), before), FileCheck::ok);
+    for (int program : {12, 1, 31}) {
+        SCOPED_TRACE(kFactoryPresets[program].name);
+        Instance instance(plugin, host);
+        ASSERT_NE(instance.instance, nullptr);
+        alignas(8) uint8_t message[lv2msg::kSnapshotAtomCapacity];
+        ASSERT_GT(lv2msg::writeSnapshot(*uris, users, message, sizeof message), 0u);
+        instance.run(*uris, {reinterpret_cast<const LV2_Atom*>(message)}, nullptr);
+        host.logged.clear();
+
+        LilvNode* preset =
+            lilv_new_uri(world, (std::string(lv2port::kPresetUriPrefix) + std::to_string(program)).c_str());
+        lilv_world_load_resource(world, preset);
+        LilvState* state = lilv_state_new_from_world(world, &host.map, preset);
+        lilv_node_free(preset);
+        ASSERT_NE(state, nullptr);
+        EXPECT_STREQ(lilv_state_get_label(state), kFactoryPresets[program].name);
+        restoring = &instance;
+        lilv_state_restore(state, instance.instance, setPortValue, this, 0, host.features);
+        lilv_state_free(state);
+        const lv2state::Snapshot after = bankOf(instance);
+        EXPECT_EQ(host.logged, "");
+
+        DecodedBank bank;
+        ASSERT_EQ(decodeBank(after.bank.data(), after.bank.size(), after.bank.size(), bank), FileCheck::ok);
+        CProgram factory;
+        applyFactoryPreset(factory, program);
+        EXPECT_EQ(after.selectedProgram, users.selectedProgram);
+        for (int j = 0; j < kNumPrograms; ++j) {
+            SCOPED_TRACE(j);
+            if (j != 0 && j != users.selectedProgram) {
+                EXPECT_STREQ(bank.records[j].name, before.records[j].name);
+                for (int32_t index = 0; index < kNumParams; ++index)
+                    EXPECT_EQ(bank.records[j].values[index], before.records[j].values[index]);
+                continue;
+            }
+            EXPECT_STREQ(bank.records[j].name, kFactoryPresets[program].name);
+            // The values the preset applies: what the program's own values give the engine.
+            for (const lv2port::ControlPort& port : lv2port::kControlPorts) {
+                const ParameterInfo& row = *parameterInfo(port.parameter);
+                EXPECT_EQ(row.toEngine(bank.records[j].values[port.parameter]),
+                          row.toEngine(factory.getValue(port.parameter)))
+                    << port.symbol;
+            }
+        }
+        EXPECT_EQ(currentValue(after, kOutput), bank.records[0].values[kOutput]);
+    }
+}
+
+// A state that holds none of the plug-in's own properties (only port values, as presets do) is
+// restored with success and without a word; so is one of the bundle's presets through lilv.
+TEST_F(Lv2StateTest, AStateWithoutTheBankRestoresWithSuccessAndNoMessage)
+{
+    Instance instance(plugin, host);
+    ASSERT_NE(instance.instance, nullptr);
+    const auto* state = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance.instance, LV2_STATE__interface));
+    ASSERT_NE(state, nullptr);
+    const LV2_State_Retrieve_Function nothing = [](LV2_State_Handle, uint32_t, size_t*, uint32_t*,
+                                                   uint32_t*) -> const void* { return nullptr; };
+    host.logged.clear();
+    EXPECT_EQ(state->restore(lilv_instance_get_handle(instance.instance), nothing, nullptr, 0, host.features),
+              LV2_STATE_SUCCESS);
+    EXPECT_EQ(host.logged, "");
+    const lv2state::Snapshot bank = bankOf(instance);
+    EXPECT_EQ(bytesOf(bank), bytesOf(factoryBank()));
+}
+
+// Every plug-in of the bundle tells hosts what they show of it: a licence, a comment, a release
+// version (even minor and micro numbers, minor not 0), control ports with a range (a slider from
+// 0 to 0 cannot be drawn), units with labels, and what its message ports carry.
+TEST_F(Lv2StateTest, EveryPluginDescribesItselfForHostsToShow)
+{
+    auto uriNode = [&](const char* text) { return lilv_new_uri(world, text); };
+    LilvNode* license = uriNode("http://usefulinc.com/ns/doap#license");
+    LilvNode* comment = uriNode("http://www.w3.org/2000/01/rdf-schema#comment");
+    LilvNode* label = uriNode("http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNode* minor = uriNode(LV2_CORE__minorVersion);
+    LilvNode* micro = uriNode(LV2_CORE__microVersion);
+    LilvNode* unit = uriNode("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* supports = uriNode("http://lv2plug.in/ns/ext/atom#supports");
+    LilvNode* control = uriNode(LV2_CORE__ControlPort);
+    LilvNode* atomPort = uriNode("http://lv2plug.in/ns/ext/atom#AtomPort");
+    const LilvPlugins* plugins = lilv_world_get_all_plugins(world);
+    int described = 0;
+    LILV_FOREACH(plugins, i, plugins)
+    {
+        const LilvPlugin* p = lilv_plugins_get(plugins, i);
+        const std::string name = lilv_node_as_uri(lilv_plugin_get_uri(p));
+        SCOPED_TRACE(name);
+        ++described;
+        for (LilvNode* property : {license, comment}) {
+            LilvNodes* values = lilv_plugin_get_value(p, property);
+            EXPECT_EQ(lilv_nodes_size(values), 1u) << lilv_node_as_uri(property);
+            lilv_nodes_free(values);
+        }
+        LilvNodes* minors = lilv_plugin_get_value(p, minor);
+        LilvNodes* micros = lilv_plugin_get_value(p, micro);
+        ASSERT_EQ(lilv_nodes_size(minors), 1u);
+        ASSERT_EQ(lilv_nodes_size(micros), 1u);
+        const int minorVersion = lilv_node_as_int(lilv_nodes_get_first(minors));
+        const int microVersion = lilv_node_as_int(lilv_nodes_get_first(micros));
+        EXPECT_GT(minorVersion, 0);
+        EXPECT_EQ(minorVersion % 2, 0);
+        EXPECT_EQ(microVersion % 2, 0);
+        lilv_nodes_free(minors);
+        lilv_nodes_free(micros);
+        for (uint32_t index = 0; index < lilv_plugin_get_num_ports(p); ++index) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(p, index);
+            const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(p, port));
+            SCOPED_TRACE(symbol);
+            if (lilv_port_is_a(p, port, control)) {
+                LilvNode *deflt = nullptr, *lowest = nullptr, *highest = nullptr;
+                lilv_port_get_range(p, port, &deflt, &lowest, &highest);
+                ASSERT_NE(lowest, nullptr);
+                ASSERT_NE(highest, nullptr);
+                EXPECT_LT(lilv_node_as_float(lowest), lilv_node_as_float(highest));
+                lilv_node_free(deflt);
+                lilv_node_free(lowest);
+                lilv_node_free(highest);
+            }
+            LilvNodes* units = lilv_port_get_value(p, port, unit);
+            LILV_FOREACH(nodes, u, units)
+            {
+                const LilvNode* portUnit = lilv_nodes_get(units, u);
+                if (!lilv_node_is_blank(portUnit))
+                    continue;  // one of the LV2 units, with its label
+                LilvNode* text = lilv_world_get(world, portUnit, label, nullptr);
+                EXPECT_TRUE(text && lilv_node_as_string(text)[0]) << "a unit without a label";
+                lilv_node_free(text);
+            }
+            lilv_nodes_free(units);
+            if (lilv_port_is_a(p, port, atomPort)) {
+                LilvNodes* carried = lilv_port_get_value(p, port, supports);
+                EXPECT_GE(lilv_nodes_size(carried), 1u);
+                lilv_nodes_free(carried);
+            }
+        }
+    }
+    EXPECT_EQ(described, lv2port::kVariantCount);
+    for (LilvNode* node : {license, comment, label, minor, micro, unit, supports, control, atomPort})
+        lilv_node_free(node);
+}
+
+// A host's message buffer that ends at an unreadable page: a snapshot message cut to its first
+// 64 bytes while its atom still claims the whole snapshot is not read past the event (reading
+// on would stop the test at the page).
+TEST_F(Lv2StateTest, AMessageThatClaimsMoreThanItsEventHoldsIsNotRead)
+{
+    Instance instance(plugin, host);
+    ASSERT_NE(instance.instance, nullptr);
+    alignas(8) uint8_t message[lv2msg::kSnapshotAtomCapacity];
+    ASSERT_GT(lv2msg::writeSnapshot(*uris, usersBank(), message, sizeof message), 64u);
+    constexpr size_t kKept = 64;  // bytes of the message's atom in the event
+    constexpr size_t kSize = sizeof(LV2_Atom_Sequence) + sizeof(LV2_Atom_Event) - sizeof(LV2_Atom) + kKept;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* region =
+        static_cast<uint8_t*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(region, MAP_FAILED);
+    ASSERT_EQ(mprotect(region + page, page, PROT_NONE), 0);
+    auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(region + page - kSize);
+    lv2msg::startSequence(*uris, sequence);
+    auto* event = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+    event->time.frames = 0;
+    std::memcpy(&event->body, message, kKept);  // the atom's size still claims the whole snapshot
+    sequence->atom.size = static_cast<uint32_t>(kSize - sizeof(LV2_Atom));
+    lilv_instance_connect_port(instance.instance, lv2port::kControlMessagePort, sequence);
+    lilv_instance_run(instance.instance, kFrames);
+    lilv_instance_connect_port(instance.instance, lv2port::kControlMessagePort, instance.control);
+    munmap(region, 2 * page);
+    EXPECT_EQ(bytesOf(bankOf(instance)), bytesOf(factoryBank()));
 }
 
 }  // namespace

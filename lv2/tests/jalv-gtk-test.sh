@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# jalv.gtk3's generic UI for each plug-in of the bundle, on an Xvfb display and a JACK server
+# (dummy driver) of the test's own: building its sliders prints no GTK-CRITICAL line (a port
+# whose range has no width cannot be a slider). The console jalv covers everything else; this
+# is what only the GTK build shows.
+#
+# Usage: jalv-gtk-test.sh BUNDLE_DIR
+set -u
+bundle=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../scripts/x11-gui-session.sh"
+x11_gui_session 1024x768 xdotool jalv.gtk3 jackd jack_wait
+jackd_pid=""
+end() {
+  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null && wait "$jackd_pid" 2>/dev/null
+  x11_gui_session_end
+}
+trap end EXIT
+fail() {
+  echo "FAIL: $*"
+  tail -n 40 "$work/jalv.log" 2>/dev/null
+  exit 1
+}
+mkdir -p "$work/lv2"
+ln -s "$bundle" "$work/lv2/mossKeel.lv2"
+export LV2_PATH="$work/lv2" JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="mossKeel-gtk-$$"
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+jack_wait -w -t 30 -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 || fail "the JACK server did not start"
+
+for uri in https://quillfen.com/lv2/mossKeel https://quillfen.com/lv2/mossKeel#mono \
+  https://quillfen.com/lv2/mossKeel#mono-to-stereo; do
+  : >"$work/jalv.log"
+  jalv.gtk3 -g "$uri" >>"$work/jalv.log" 2>&1 &
+  app_pid=$!
+  # The window is mapped once every control has been built.
+  shown=""
+  for _ in $(seq 1 300); do
+    if xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1; then
+      shown=yes
+      break
+    fi
+    kill -0 "$app_pid" 2>/dev/null || fail "jalv.gtk3 ended before showing $uri"
+    sleep 0.1
+  done
+  [ -n "$shown" ] || fail "no window of jalv.gtk3 for $uri"
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=""
+  if grep -q "CRITICAL" "$work/jalv.log"; then
+    fail "GTK-CRITICAL lines for $uri"
+  fi
+  echo "jalv.gtk3 generic UI without GTK-CRITICAL lines: $uri"
+done
+echo PASS
