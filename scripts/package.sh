@@ -39,9 +39,7 @@ mkdir -p "$dist" "$stage"
 # What every package holds besides the plug-in.
 common=$stage/common
 mkdir -p "$common"
-pandoc docs/manual.md --from gfm --to html5 --standalone --self-contained --resource-path=docs \
-  --metadata title="ZRK mossKeel $version: user manual" --css docs/manual.css \
-  --output "$common/mossKeel-manual.html"
+bash packaging/manual-html.sh "$version" "$common/mossKeel-manual.html"
 build/native/presets/mk_factory_bank --bank "$common/mossKeel-factory.zrb"
 cp LICENSE.txt "$common/"
 {
