@@ -77,19 +77,10 @@ void drawButton(const Canvas& canvas, const CRect& button, const char* label, bo
     drawText(canvas, button, label, x, baseline, height, pressed ? kBoxBack : kBoxText);
 }
 
-void drawnErrorMessage(const char* text, void* owner)
+// A dialog popup of width x height centred over the owner's window (the host's window with
+// the editor), else over the screen; null where the system gives none.
+std::unique_ptr<guiPlatform::Popup> openCentredDialog(void* owner, const std::string& title, int width, int height)
 {
-    const int height = fontHeight(kBoxFont);
-    const int lineHeight = height + 4;
-    const std::vector<std::string> lines = wrapLines(text ? text : "", 360, height);
-    int textRoom = 0;
-    for (const std::string& line : lines)
-        textRoom = std::max(textRoom, textWidth(line.c_str(), height));
-    const int width = std::max(kMargin * 3 + kIconSize + textRoom, kButtonWidth + 2 * kMargin + 120);
-    const int textHeight = std::max(kIconSize, static_cast<int>(lines.size()) * lineHeight);
-    const int boxHeight = kMargin + textHeight + kMargin + kButtonHeight + kMargin;
-
-    // Centred over the owner's window (the host's window with the editor), else the screen.
     int ox = 0, oy = 0, ow = 0, oh = 0;
     if (!owner || !guiPlatform::nativeWindowRect(owner, ox, oy, ow, oh)) {
         guiPlatform::screenSize(ow, oh);
@@ -97,41 +88,83 @@ void drawnErrorMessage(const char* text, void* owner)
     }
     guiPlatform::PopupRequest request;
     request.kind = guiPlatform::PopupKind::dialog;
-    request.title = "Error...";
+    request.title = title;
     request.width = width;
-    request.height = boxHeight;
+    request.height = height;
     request.x = std::max(0, ox + (ow - width) / 2);
-    request.y = std::max(0, oy + (oh - boxHeight) / 2);
-    std::unique_ptr<guiPlatform::Popup> popup = guiPlatform::createPopup(owner, request);
+    request.y = std::max(0, oy + (oh - height) / 2);
+    return guiPlatform::createPopup(owner, request);
+}
+
+// A one-pixel frame inside `r`.
+void frameRect(const Canvas& canvas, const CRect& r)
+{
+    const CRect all = canvas.bounds();
+    fillRect(canvas, all, CRect(r.left, r.top, r.right, r.top + 1), kBoxText);
+    fillRect(canvas, all, CRect(r.left, r.bottom - 1, r.right, r.bottom), kBoxText);
+    fillRect(canvas, all, CRect(r.left, r.top, r.left + 1, r.bottom), kBoxText);
+    fillRect(canvas, all, CRect(r.right - 1, r.top, r.right, r.bottom), kBoxText);
+}
+
+// The error box's lines and their place: the sign on the left, the text beside it, OK below.
+struct ErrorBoxLayout {
+    std::vector<std::string> lines;
+    int fontHeight = 0, lineHeight = 0;
+    int width = 0, height = 0, textHeight = 0;
+    CRect button;
+};
+
+ErrorBoxLayout layoutErrorBox(const char* text)
+{
+    ErrorBoxLayout box;
+    box.fontHeight = fontHeight(kBoxFont);
+    box.lineHeight = box.fontHeight + 4;
+    box.lines = wrapLines(text ? text : "", 360, box.fontHeight);
+    int textRoom = 0;
+    for (const std::string& line : box.lines)
+        textRoom = std::max(textRoom, textWidth(line.c_str(), box.fontHeight));
+    box.width = std::max(kMargin * 3 + kIconSize + textRoom, kButtonWidth + 2 * kMargin + 120);
+    box.textHeight = std::max(kIconSize, static_cast<int>(box.lines.size()) * box.lineHeight);
+    box.height = kMargin + box.textHeight + kMargin + kButtonHeight + kMargin;
+    box.button = CRect((box.width - kButtonWidth) / 2, box.height - kMargin - kButtonHeight,
+                       (box.width + kButtonWidth) / 2, box.height - kMargin);
+    return box;
+}
+
+void drawErrorBox(const Canvas& canvas, const ErrorBoxLayout& box, bool pressed)
+{
+    const CRect all = canvas.bounds();
+    fillRect(canvas, all, all, kBoxBack);
+    // The error sign: a red disc with a white cross.
+    const int cx = kMargin + kIconSize / 2, cy = kMargin + kIconSize / 2, r = kIconSize / 2;
+    for (int y = -r; y < r; ++y)
+        for (int x = -r; x < r; ++x)
+            if ((x * 2 + 1) * (x * 2 + 1) + (y * 2 + 1) * (y * 2 + 1) <= 4 * r * r)
+                fillRect(canvas, all, CRect(cx + x, cy + y, cx + x + 1, cy + y + 1), kIconRed);
+    drawLine(canvas, all, CPoint(cx - 7, cy - 7), CPoint(cx + 8, cy + 8), kWhiteCColor, 3);
+    drawLine(canvas, all, CPoint(cx + 7, cy - 7), CPoint(cx - 8, cy + 8), kWhiteCColor, 3);
+    const TextMetrics metrics = textMetrics(box.fontHeight);
+    const int textTop = kMargin + (box.textHeight - static_cast<int>(box.lines.size()) * box.lineHeight) / 2;
+    for (size_t i = 0; i < box.lines.size(); ++i)
+        drawText(canvas, all, box.lines[i].c_str(), 2 * kMargin + kIconSize,
+                 textTop + static_cast<int>(i) * box.lineHeight + 2 + metrics.ascent, box.fontHeight, kBoxText);
+    drawButton(canvas, box.button, "OK", pressed);
+    // A frame of its own: without a window manager the box has no other.
+    frameRect(canvas, all);
+}
+
+// Shows the box until OK is clicked, Return, Escape or Space is pressed, or the window is
+// closed. A press on OK that is let go elsewhere does nothing.
+void drawnErrorMessage(const char* text, void* owner)
+{
+    const ErrorBoxLayout box = layoutErrorBox(text);
+    std::unique_ptr<guiPlatform::Popup> popup = openCentredDialog(owner, "Error...", box.width, box.height);
     if (!popup)
         return;
-
-    CanvasImage picture(width, boxHeight);
+    CanvasImage picture(box.width, box.height);
     const Canvas canvas = picture.canvas();
-    const CRect button((width - kButtonWidth) / 2, boxHeight - kMargin - kButtonHeight, (width + kButtonWidth) / 2,
-                       boxHeight - kMargin);
     auto draw = [&](bool pressed) {
-        const CRect all = canvas.bounds();
-        fillRect(canvas, all, all, kBoxBack);
-        // The error sign: a red disc with a white cross.
-        const int cx = kMargin + kIconSize / 2, cy = kMargin + kIconSize / 2, r = kIconSize / 2;
-        for (int y = -r; y < r; ++y)
-            for (int x = -r; x < r; ++x)
-                if ((x * 2 + 1) * (x * 2 + 1) + (y * 2 + 1) * (y * 2 + 1) <= 4 * r * r)
-                    fillRect(canvas, all, CRect(cx + x, cy + y, cx + x + 1, cy + y + 1), kIconRed);
-        drawLine(canvas, all, CPoint(cx - 7, cy - 7), CPoint(cx + 8, cy + 8), kWhiteCColor, 3);
-        drawLine(canvas, all, CPoint(cx + 7, cy - 7), CPoint(cx - 8, cy + 8), kWhiteCColor, 3);
-        const TextMetrics metrics = textMetrics(height);
-        const int textTop = kMargin + (textHeight - static_cast<int>(lines.size()) * lineHeight) / 2;
-        for (size_t i = 0; i < lines.size(); ++i)
-            drawText(canvas, all, lines[i].c_str(), 2 * kMargin + kIconSize,
-                     textTop + static_cast<int>(i) * lineHeight + 2 + metrics.ascent, height, kBoxText);
-        drawButton(canvas, button, "OK", pressed);
-        // A frame of its own: without a window manager the box has no other.
-        fillRect(canvas, all, CRect(0, 0, width, 1), kBoxText);
-        fillRect(canvas, all, CRect(0, boxHeight - 1, width, boxHeight), kBoxText);
-        fillRect(canvas, all, CRect(0, 0, 1, boxHeight), kBoxText);
-        fillRect(canvas, all, CRect(width - 1, 0, width, boxHeight), kBoxText);
+        drawErrorBox(canvas, box, pressed);
         popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
     };
     draw(false);
@@ -147,13 +180,13 @@ void drawnErrorMessage(const char* text, void* owner)
             if (key == kVirtualKeyReturn || key == kVirtualKeyEscape || key == kVirtualKeySpace)
                 return;
         }
-        if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton) &&
-            button.pointInside(CPoint(event.x, event.y))) {
+        const bool onButton = box.button.pointInside(CPoint(event.x, event.y));
+        if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton) && onButton) {
             pressed = true;
             draw(true);
         }
         if (event.kind == guiPlatform::PopupEvent::buttonUp && pressed) {
-            if (button.pointInside(CPoint(event.x, event.y)))
+            if (onButton)
                 return;
             pressed = false;
             draw(false);
@@ -219,12 +252,55 @@ void readFolder(ChooserState& state, const platform::FileDialogRequest& request)
 // A modal chooser drawn by the toolkit: the folder's subfolders on the left, its files of
 // the chosen type on the right, the name below; Return or OK takes the name, Escape or
 // Cancel leaves everything as it was.
-bool drawnFileDialog(platform::FileDialogRequest& request)
-{
-    if (!request.fileName || request.fileNameSize == 0)
-        return false;
-    const bool save = request.kind == platform::FileDialogKind::save;
+class DrawnFileChooser {
+public:
+    explicit DrawnFileChooser(platform::FileDialogRequest& request);
+    // Runs the dialog; true with the chosen path in the request's buffer.
+    bool run();
+
+private:
+    // What an event leaves: the dialog goes on, is cancelled, or has a path.
+    enum class Outcome { goOn, cancel, chosen };
+
+    void draw();
+    void drawRowText(const CRect& clip, const std::string& text, int x, int top, const CColor& color);
+    void drawLists(const CRect& all);
+    void drawNameField(const CRect& all);
+    const platform::FileFilter& currentFilter() const
+    {
+        return request.filters[std::clamp(state.filter, 0, request.filterCount - 1)];
+    }
+    // The chosen path in `path`, or empty when the name does not name a file to use (a
+    // folder is entered, or a status says why).
+    void accept(std::string& path);
+    Outcome onKey(const guiPlatform::PopupEvent& event, std::string& path);
+    void onWheel(const guiPlatform::PopupEvent& event);
+    Outcome onClick(const guiPlatform::PopupEvent& event, std::string& path);
+    void enterFolderRow(int row);
+    void clickFileRow(int row, std::string& path);
+    void selectFile(int index);
+
+    platform::FileDialogRequest& request;
+    const bool save;
     ChooserState state;
+    CTextEditing name;
+    std::unique_ptr<guiPlatform::Popup> popup;
+    CanvasImage picture{kChooserWidth, kChooserHeight};
+    const CRect okButton{kFileRight - 2 * kButtonWidth - 10, kChooserHeight - 36, kFileRight - kButtonWidth - 10,
+                         kChooserHeight - 36 + kButtonHeight};
+    const CRect cancelButton{kFileRight - kButtonWidth, okButton.top, kFileRight, okButton.bottom};
+    const CRect filterButton{kFolderLeft, okButton.top, kFolderLeft + 180, okButton.bottom};
+    const int textHeight = fontHeight(kNormalFontSmall);
+    const TextMetrics metrics = textMetrics(textHeight);
+    bool replaceConfirmed = false;
+    uint32_t lastClickTicks = 0;
+    int lastClickRow = -1;
+};
+
+DrawnFileChooser::DrawnFileChooser(platform::FileDialogRequest& request)
+    : request(request), save(request.kind == platform::FileDialogKind::save),
+      name(save ? request.fileName : "", platform::kMaxPathLength - 1)
+{
     state.folder = request.initialDirectory && request.initialDirectory[0] ? request.initialDirectory : "/";
     while (state.folder.size() > 1 && state.folder.back() == '/')
         state.folder.pop_back();
@@ -232,199 +308,237 @@ bool drawnFileDialog(platform::FileDialogRequest& request)
         state.folder = "/";
     state.filter = std::max(0, request.selectedFilter - 1);
     readFolder(state, request);
-    CTextEditing name(save ? request.fileName : "", platform::kMaxPathLength - 1);
+}
 
-    int sx = 0, sy = 0, sw = 0, sh = 0;
-    if (!request.owner || !guiPlatform::nativeWindowRect(request.owner, sx, sy, sw, sh))
-        guiPlatform::screenSize(sw, sh);
-    guiPlatform::PopupRequest popupRequest;
-    popupRequest.kind = guiPlatform::PopupKind::dialog;
-    popupRequest.title = request.title ? request.title : "";
-    popupRequest.width = kChooserWidth;
-    popupRequest.height = kChooserHeight;
-    popupRequest.x = std::max(0, sx + (sw - kChooserWidth) / 2);
-    popupRequest.y = std::max(0, sy + (sh - kChooserHeight) / 2);
-    std::unique_ptr<guiPlatform::Popup> popup = guiPlatform::createPopup(request.owner, popupRequest);
+void DrawnFileChooser::drawRowText(const CRect& clip, const std::string& text, int x, int top, const CColor& color)
+{
+    drawText(picture.canvas(), clip, text.c_str(), x,
+             top + (kRowH - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent, textHeight, color);
+}
+
+void DrawnFileChooser::drawLists(const CRect& all)
+{
+    const Canvas canvas = picture.canvas();
+    const CRect folders(kFolderLeft, kListTop, kFolderRight, kListBottom),
+        files(kFileLeft, kListTop, kFileRight, kListBottom);
+    fillRect(canvas, all, folders, kWhiteCColor);
+    fillRect(canvas, all, files, kWhiteCColor);
+    frameRect(canvas, folders);
+    frameRect(canvas, files);
+    for (int i = 0; i < kRowsShown && state.firstFolder + i < static_cast<int>(state.folders.size()); ++i)
+        drawRowText(folders, "[" + state.folders[static_cast<size_t>(state.firstFolder + i)] + "]", kFolderLeft + 4,
+                    kListTop + 2 + i * kRowH, kBoxText);
+    for (int i = 0; i < kRowsShown && state.firstFile + i < static_cast<int>(state.files.size()); ++i) {
+        const int index = state.firstFile + i;
+        const CRect row(kFileLeft + 1, kListTop + 2 + i * kRowH, kFileRight - 1, kListTop + 2 + (i + 1) * kRowH);
+        const bool lit = index == state.selectedFile;
+        if (lit)
+            fillRect(canvas, all, row, kBoxText);
+        drawRowText(files, state.files[static_cast<size_t>(index)], kFileLeft + 4, row.top, lit ? kBoxBack : kBoxText);
+    }
+}
+
+void DrawnFileChooser::drawNameField(const CRect& all)
+{
+    const Canvas canvas = picture.canvas();
+    const CRect field(kFolderLeft + 50, kNameTop, kFileRight, kNameBottom);
+    drawRowText(all, "Name:", kFolderLeft, kNameTop + 2, kBoxText);
+    fillRect(canvas, all, field, kWhiteCColor);
+    frameRect(canvas, field);
+    const std::string& value = name.text();
+    const int caretOffset = textWidth(value.substr(0, name.caret()).c_str(), textHeight);
+    const int left = std::min(field.left + 4, field.right - 6 - caretOffset);
+    const CRect inner(field.left + 2, field.top + 1, field.right - 2, field.bottom - 1);
+    drawRowText(inner, value, left, field.top + 2, kBoxText);
+    fillRect(canvas, inner, CRect(left + caretOffset, field.top + 4, left + caretOffset + 1, field.bottom - 4),
+             kBoxText);
+}
+
+void DrawnFileChooser::draw()
+{
+    const Canvas canvas = picture.canvas();
+    const CRect all = canvas.bounds();
+    fillRect(canvas, all, all, kBoxBack);
+    frameRect(canvas, all);
+    drawRowText(all, state.folder, kFolderLeft, 10, kBoxText);
+    drawLists(all);
+    drawNameField(all);
+    if (!state.status.empty())
+        drawRowText(all, state.status, kFolderLeft + 50, kNameBottom + 2, kIconRed);
+    if (request.filterCount > 0)
+        drawButton(canvas, filterButton, currentFilter().description, false);
+    drawButton(canvas, okButton, save ? "Save" : "Open", false);
+    drawButton(canvas, cancelButton, "Cancel", false);
+    popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
+}
+
+void DrawnFileChooser::accept(std::string& path)
+{
+    path.clear();
+    const std::string chosen = name.text();
+    if (chosen.empty())
+        return;
+    std::string candidate = chosen[0] == '/' ? chosen : joined(state.folder, chosen);
+    if (isFolder(candidate)) {
+        state.folder = candidate;
+        readFolder(state, request);
+        name = CTextEditing("", platform::kMaxPathLength - 1);
+        return;
+    }
+    const size_t slash = candidate.rfind('/');
+    if (save && request.defaultExtension && request.defaultExtension[0] &&
+        candidate.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
+        candidate += std::string(".") + request.defaultExtension;
+    struct stat info;
+    const bool exists = ::stat(candidate.c_str(), &info) == 0;
+    if (!save && !exists) {
+        state.status = "No such file.";
+        return;
+    }
+    if (save && exists && !replaceConfirmed) {
+        state.status = "The file exists: Save again to replace it.";
+        replaceConfirmed = true;
+        return;
+    }
+    path = candidate;
+}
+
+void DrawnFileChooser::selectFile(int index)
+{
+    state.selectedFile = index;
+    name = CTextEditing(state.files[static_cast<size_t>(index)], platform::kMaxPathLength - 1);
+}
+
+DrawnFileChooser::Outcome DrawnFileChooser::onKey(const guiPlatform::PopupEvent& event, std::string& path)
+{
+    CKeyCode code = event.key;
+    code.modifiers &= kShift | kControl;
+    const int key = event.key.virtualKey;
+    if (key == kVirtualKeyUp || key == kVirtualKeyDown) {
+        // The arrows walk the files and take the name of the one reached.
+        if (!state.files.empty()) {
+            selectFile(std::clamp(state.selectedFile + (key == kVirtualKeyDown ? 1 : -1), 0,
+                                  static_cast<int>(state.files.size()) - 1));
+            state.firstFile = std::clamp(state.firstFile, state.selectedFile - kRowsShown + 1, state.selectedFile);
+        }
+        return Outcome::goOn;
+    }
+    switch (name.key(code)) {
+    case CTextEditing::KeyResult::cancel:
+        return Outcome::cancel;
+    case CTextEditing::KeyResult::commit:
+        accept(path);
+        break;
+    case CTextEditing::KeyResult::edited:
+        replaceConfirmed = false;
+        state.status.clear();
+        break;
+    case CTextEditing::KeyResult::unused:
+        break;
+    }
+    return path.empty() ? Outcome::goOn : Outcome::chosen;
+}
+
+void DrawnFileChooser::onWheel(const guiPlatform::PopupEvent& event)
+{
+    const int step = event.notches > 0 ? -3 : 3;
+    if (event.x < kFolderRight)
+        state.firstFolder =
+            std::clamp(state.firstFolder + step, 0, std::max(0, static_cast<int>(state.folders.size()) - kRowsShown));
+    else
+        state.firstFile =
+            std::clamp(state.firstFile + step, 0, std::max(0, static_cast<int>(state.files.size()) - kRowsShown));
+}
+
+void DrawnFileChooser::enterFolderRow(int row)
+{
+    const int index = state.firstFolder + row;
+    if (index >= static_cast<int>(state.folders.size()))
+        return;
+    const std::string& chosen = state.folders[static_cast<size_t>(index)];
+    if (chosen == "..") {
+        const size_t slash = state.folder.rfind('/');
+        state.folder = slash == 0 || slash == std::string::npos ? "/" : state.folder.substr(0, slash);
+    } else {
+        state.folder = joined(state.folder, chosen);
+    }
+    readFolder(state, request);
+}
+
+// One click selects a file and takes its name; a second one on the same row within the
+// double-click time accepts it.
+void DrawnFileChooser::clickFileRow(int row, std::string& path)
+{
+    const int index = state.firstFile + row;
+    if (index >= static_cast<int>(state.files.size()))
+        return;
+    const uint32_t now = guiPlatform::tickCount();
+    const bool twice =
+        index == lastClickRow && now - lastClickTicks < static_cast<uint32_t>(guiPlatform::doubleClickTime());
+    selectFile(index);
+    replaceConfirmed = false;
+    state.status.clear();
+    lastClickTicks = now;
+    lastClickRow = index;
+    if (twice)
+        accept(path);
+}
+
+DrawnFileChooser::Outcome DrawnFileChooser::onClick(const guiPlatform::PopupEvent& event, std::string& path)
+{
+    const CPoint at(event.x, event.y);
+    const int row = (event.y - kListTop - 2) / kRowH;
+    const bool inRows = event.y >= kListTop + 2 && row < kRowsShown;
+    if (cancelButton.pointInside(at))
+        return Outcome::cancel;
+    if (okButton.pointInside(at)) {
+        accept(path);
+    } else if (filterButton.pointInside(at) && request.filterCount > 0) {
+        state.filter = (state.filter + 1) % request.filterCount;
+        readFolder(state, request);
+    } else if (inRows && event.x >= kFolderLeft && event.x < kFolderRight) {
+        enterFolderRow(row);
+    } else if (inRows && event.x >= kFileLeft && event.x < kFileRight) {
+        clickFileRow(row, path);
+    }
+    return path.empty() ? Outcome::goOn : Outcome::chosen;
+}
+
+bool DrawnFileChooser::run()
+{
+    popup = openCentredDialog(request.owner, request.title ? request.title : "", kChooserWidth, kChooserHeight);
     if (!popup)
         return false;
-
-    CanvasImage picture(kChooserWidth, kChooserHeight);
-    const Canvas canvas = picture.canvas();
-    const CRect okButton(kFileRight - 2 * kButtonWidth - 10, kChooserHeight - 36, kFileRight - kButtonWidth - 10,
-                         kChooserHeight - 36 + kButtonHeight);
-    const CRect cancelButton(kFileRight - kButtonWidth, okButton.top, kFileRight, okButton.bottom);
-    const CRect filterButton(kFolderLeft, okButton.top, kFolderLeft + 180, okButton.bottom);
-    const int height = fontHeight(kNormalFontSmall);
-    const TextMetrics metrics = textMetrics(height);
-    auto line = [&](const CRect& clip, const std::string& text, int x, int top, const CColor& color) {
-        drawText(canvas, clip, text.c_str(), x, top + (kRowH - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent,
-                 height, color);
-    };
-    auto frameRect = [&](const CRect& r) {
-        const CRect all = canvas.bounds();
-        fillRect(canvas, all, CRect(r.left, r.top, r.right, r.top + 1), kBoxText);
-        fillRect(canvas, all, CRect(r.left, r.bottom - 1, r.right, r.bottom), kBoxText);
-        fillRect(canvas, all, CRect(r.left, r.top, r.left + 1, r.bottom), kBoxText);
-        fillRect(canvas, all, CRect(r.right - 1, r.top, r.right, r.bottom), kBoxText);
-    };
-    auto draw = [&]() {
-        const CRect all = canvas.bounds();
-        fillRect(canvas, all, all, kBoxBack);
-        frameRect(all);
-        line(all, state.folder, kFolderLeft, 10, kBoxText);
-        const CRect folders(kFolderLeft, kListTop, kFolderRight, kListBottom),
-            files(kFileLeft, kListTop, kFileRight, kListBottom);
-        fillRect(canvas, all, folders, kWhiteCColor);
-        fillRect(canvas, all, files, kWhiteCColor);
-        frameRect(folders);
-        frameRect(files);
-        for (int i = 0; i < kRowsShown && state.firstFolder + i < static_cast<int>(state.folders.size()); ++i)
-            line(folders, "[" + state.folders[static_cast<size_t>(state.firstFolder + i)] + "]", kFolderLeft + 4,
-                 kListTop + 2 + i * kRowH, kBoxText);
-        for (int i = 0; i < kRowsShown && state.firstFile + i < static_cast<int>(state.files.size()); ++i) {
-            const int index = state.firstFile + i;
-            const CRect row(kFileLeft + 1, kListTop + 2 + i * kRowH, kFileRight - 1, kListTop + 2 + (i + 1) * kRowH);
-            const bool lit = index == state.selectedFile;
-            if (lit)
-                fillRect(canvas, all, row, kBoxText);
-            line(files, state.files[static_cast<size_t>(index)], kFileLeft + 4, row.top, lit ? kBoxBack : kBoxText);
-        }
-        const CRect field(kFolderLeft + 50, kNameTop, kFileRight, kNameBottom);
-        line(all, "Name:", kFolderLeft, kNameTop + 2, kBoxText);
-        fillRect(canvas, all, field, kWhiteCColor);
-        frameRect(field);
-        const std::string& value = name.text();
-        const int caretOffset = textWidth(value.substr(0, name.caret()).c_str(), height);
-        const int left = std::min(field.left + 4, field.right - 6 - caretOffset);
-        const CRect inner(field.left + 2, field.top + 1, field.right - 2, field.bottom - 1);
-        line(inner, value, left, field.top + 2, kBoxText);
-        fillRect(canvas, inner, CRect(left + caretOffset, field.top + 4, left + caretOffset + 1, field.bottom - 4),
-                 kBoxText);
-        if (!state.status.empty())
-            line(all, state.status, kFolderLeft + 50, kNameBottom + 2, kIconRed);
-        if (request.filterCount > 0)
-            drawButton(canvas, filterButton,
-                       request.filters[std::clamp(state.filter, 0, request.filterCount - 1)].description, false);
-        drawButton(canvas, okButton, save ? "Save" : "Open", false);
-        drawButton(canvas, cancelButton, "Cancel", false);
-        popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
-    };
-    // The chosen path, or empty when the name does not name a file to use (a folder is entered).
-    bool replaceConfirmed = false;
-    auto accept = [&]() -> std::string {
-        std::string chosen = name.text();
-        if (chosen.empty())
-            return std::string();
-        std::string path = chosen[0] == '/' ? chosen : joined(state.folder, chosen);
-        if (isFolder(path)) {
-            state.folder = path;
-            readFolder(state, request);
-            name = CTextEditing("", platform::kMaxPathLength - 1);
-            return std::string();
-        }
-        const size_t slash = path.rfind('/');
-        if (save && request.defaultExtension && request.defaultExtension[0] &&
-            path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos)
-            path += std::string(".") + request.defaultExtension;
-        struct stat info;
-        const bool exists = ::stat(path.c_str(), &info) == 0;
-        if (!save && !exists) {
-            state.status = "No such file.";
-            return std::string();
-        }
-        if (save && exists && !replaceConfirmed) {
-            state.status = "The file exists: Save again to replace it.";
-            replaceConfirmed = true;
-            return std::string();
-        }
-        return path;
-    };
-    uint32_t lastClickTicks = 0;
-    int lastClickRow = -1;
     for (;;) {
         draw();
         guiPlatform::PopupEvent event;
         while (!popup->nextEvent(event, kWaitMs)) { }
         std::string path;
+        Outcome outcome = Outcome::goOn;
         if (event.kind == guiPlatform::PopupEvent::closeRequest)
+            outcome = Outcome::cancel;
+        else if (event.kind == guiPlatform::PopupEvent::keyDown)
+            outcome = onKey(event, path);
+        else if (event.kind == guiPlatform::PopupEvent::wheel)
+            onWheel(event);
+        else if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton))
+            outcome = onClick(event, path);
+        if (outcome == Outcome::cancel)
             return false;
-        if (event.kind == guiPlatform::PopupEvent::keyDown) {
-            CKeyCode code = event.key;
-            code.modifiers &= kShift | kControl;
-            const int key = event.key.virtualKey;
-            if (key == kVirtualKeyUp || key == kVirtualKeyDown) {
-                if (!state.files.empty()) {
-                    state.selectedFile = std::clamp(state.selectedFile + (key == kVirtualKeyDown ? 1 : -1), 0,
-                                                    static_cast<int>(state.files.size()) - 1);
-                    state.firstFile =
-                        std::clamp(state.firstFile, state.selectedFile - kRowsShown + 1, state.selectedFile);
-                    name = CTextEditing(state.files[static_cast<size_t>(state.selectedFile)],
-                                        platform::kMaxPathLength - 1);
-                }
-                continue;
-            }
-            const CTextEditing::KeyResult result = name.key(code);
-            if (result == CTextEditing::KeyResult::cancel)
-                return false;
-            if (result == CTextEditing::KeyResult::commit)
-                path = accept();
-            else if (result == CTextEditing::KeyResult::edited)
-                replaceConfirmed = false, state.status.clear();
-        } else if (event.kind == guiPlatform::PopupEvent::wheel) {
-            const int step = event.notches > 0 ? -3 : 3;
-            if (event.x < kFolderRight)
-                state.firstFolder = std::clamp(state.firstFolder + step, 0,
-                                               std::max(0, static_cast<int>(state.folders.size()) - kRowsShown));
-            else
-                state.firstFile = std::clamp(state.firstFile + step, 0,
-                                             std::max(0, static_cast<int>(state.files.size()) - kRowsShown));
-        } else if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton)) {
-            const CPoint at(event.x, event.y);
-            const int row = (event.y - kListTop - 2) / kRowH;
-            if (cancelButton.pointInside(at))
-                return false;
-            if (okButton.pointInside(at)) {
-                path = accept();
-            } else if (filterButton.pointInside(at) && request.filterCount > 0) {
-                state.filter = (state.filter + 1) % request.filterCount;
-                readFolder(state, request);
-            } else if (event.y >= kListTop + 2 && row < kRowsShown && event.x >= kFolderLeft &&
-                       event.x < kFolderRight) {
-                const int index = state.firstFolder + row;
-                if (index < static_cast<int>(state.folders.size())) {
-                    const std::string& chosen = state.folders[static_cast<size_t>(index)];
-                    if (chosen == "..") {
-                        const size_t slash = state.folder.rfind('/');
-                        state.folder = slash == 0 || slash == std::string::npos ? "/" : state.folder.substr(0, slash);
-                    } else {
-                        state.folder = joined(state.folder, chosen);
-                    }
-                    readFolder(state, request);
-                }
-            } else if (event.y >= kListTop + 2 && row < kRowsShown && event.x >= kFileLeft && event.x < kFileRight) {
-                const int index = state.firstFile + row;
-                if (index < static_cast<int>(state.files.size())) {
-                    const uint32_t now = guiPlatform::tickCount();
-                    const bool twice = index == lastClickRow &&
-                                       now - lastClickTicks < static_cast<uint32_t>(guiPlatform::doubleClickTime());
-                    state.selectedFile = index;
-                    name = CTextEditing(state.files[static_cast<size_t>(index)], platform::kMaxPathLength - 1);
-                    replaceConfirmed = false;
-                    state.status.clear();
-                    lastClickTicks = now;
-                    lastClickRow = index;
-                    if (twice)
-                        path = accept();
-                }
-            }
-        }
-        if (!path.empty()) {
+        if (outcome == Outcome::chosen) {
             if (path.size() + 1 > request.fileNameSize)
                 return false;
             std::memcpy(request.fileName, path.c_str(), path.size() + 1);
             return true;
         }
     }
+}
+
+bool drawnFileDialog(platform::FileDialogRequest& request)
+{
+    if (!request.fileName || request.fileNameSize == 0)
+        return false;
+    return DrawnFileChooser(request).run();
 }
 
 }  // namespace
