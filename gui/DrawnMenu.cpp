@@ -127,14 +127,13 @@ int drawnMenuStep(const std::vector<guiPlatform::MenuItem>& items, int itemsPerC
     }
 }
 
-int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items, int x, int y, int itemsPerColumn,
-                 const CDrawnMenuLook& look)
+namespace {
+
+// The menu's popup below (x, y) of the frame's window where it fits on the screen, else
+// above it; inside the screen.
+std::unique_ptr<guiPlatform::Popup> openMenuPopup(CFrame* frame, guiPlatform::Window* window,
+                                                  const CDrawnMenuLayout& layout, int x, int y)
 {
-    guiPlatform::Window* window = frame ? frame->getPlatformWindow() : nullptr;
-    if (!window || items.empty())
-        return -1;
-    const CDrawnMenuLayout layout = layoutDrawnMenu(items, itemsPerColumn, look.font);
-    // Below the control where it fits on the screen, else above it; inside the screen.
     int screenWidth = 0, screenHeight = 0;
     guiPlatform::screenSize(screenWidth, screenHeight);
     const CPoint origin = frame->getScreenOrigin();
@@ -146,39 +145,48 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
     request.y = origin.v + y;
     if (request.y + layout.height > screenHeight)
         request.y = std::max(0, screenHeight - layout.height);
-    std::unique_ptr<guiPlatform::Popup> popup = guiPlatform::createPopup(window->nativeHandle(), request);
-    if (!popup)
-        return -1;
+    return guiPlatform::createPopup(window->nativeHandle(), request);
+}
 
-    CanvasImage picture(layout.width, layout.height);
-    int highlighted = -1, shown = -2;
+// What the input does to an open menu: the row lit, the choice, whether it stays open.
+struct DrawnMenuState {
+    const std::vector<guiPlatform::MenuItem>& items;
+    const CDrawnMenuLayout& layout;
+    int itemsPerColumn;
+    int highlighted = -1;
     // A release picks a row once the pointer went over one with the button held, or after a
     // press inside the menu: the release of the click that opened it picks nothing.
     bool armed = false;
     int chosen = -1;
     bool open = true;
-    auto rowAt = [&](int px, int py) {
+
+    // The selectable row under (x, y), or -1.
+    int rowAt(int x, int y) const
+    {
         for (size_t i = 0; i < layout.rows.size(); ++i)
-            if (layout.rows[i].pointInside(CPoint(px, py)))
+            if (layout.rows[i].pointInside(CPoint(x, y)))
                 return selectable(items, static_cast<int>(i)) ? static_cast<int>(i) : -1;
         return -1;
-    };
-    frame->remember();
-    while (open && !frame->isClosed()) {
-        if (highlighted != shown) {
-            drawDrawnMenu(picture.canvas(), items, layout, highlighted, look);
-            const Canvas c = picture.canvas();
-            popup->show(c.pixels, c.width, c.height, c.stride);
-            shown = highlighted;
+    }
+
+    void onKey(int key)
+    {
+        if (key == kVirtualKeyEscape) {
+            open = false;
+        } else if (key == kVirtualKeyReturn || key == kVirtualKeySpace) {
+            if (selectable(items, highlighted)) {
+                chosen = highlighted;
+                open = false;
+            }
+        } else {
+            const int next = drawnMenuStep(items, itemsPerColumn, highlighted, key);
+            if (next >= 0)
+                highlighted = next;
         }
-        guiPlatform::PopupEvent event;
-        if (!popup->nextEvent(event, kIdleWaitMs)) {
-            // The host is inside our call for as long as the menu is open: keep the editor
-            // and the host going, as the system's menu loop does.
-            if (CFrameEditor* editor = frame->getEditor())
-                editor->doIdleStuff();
-            continue;
-        }
+    }
+
+    void onEvent(const guiPlatform::PopupEvent& event)
+    {
         switch (event.kind) {
         case guiPlatform::PopupEvent::motion:
             highlighted = rowAt(event.x, event.y);
@@ -200,18 +208,7 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
             break;
         }
         case guiPlatform::PopupEvent::keyDown:
-            if (event.key.virtualKey == kVirtualKeyEscape) {
-                open = false;
-            } else if (event.key.virtualKey == kVirtualKeyReturn || event.key.virtualKey == kVirtualKeySpace) {
-                if (selectable(items, highlighted)) {
-                    chosen = highlighted;
-                    open = false;
-                }
-            } else {
-                const int next = drawnMenuStep(items, itemsPerColumn, highlighted, event.key.virtualKey);
-                if (next >= 0)
-                    highlighted = next;
-            }
+            onKey(event.key.virtualKey);
             break;
         case guiPlatform::PopupEvent::focusLost:
         case guiPlatform::PopupEvent::closeRequest:
@@ -221,8 +218,44 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
             break;
         }
     }
+};
+
+}  // namespace
+
+int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items, int x, int y, int itemsPerColumn,
+                 const CDrawnMenuLook& look)
+{
+    guiPlatform::Window* window = frame ? frame->getPlatformWindow() : nullptr;
+    if (!window || items.empty())
+        return -1;
+    const CDrawnMenuLayout layout = layoutDrawnMenu(items, itemsPerColumn, look.font);
+    std::unique_ptr<guiPlatform::Popup> popup = openMenuPopup(frame, window, layout, x, y);
+    if (!popup)
+        return -1;
+
+    CanvasImage picture(layout.width, layout.height);
+    DrawnMenuState menu{items, layout, itemsPerColumn};
+    int shown = -2;
+    frame->remember();
+    while (menu.open && !frame->isClosed()) {
+        if (menu.highlighted != shown) {
+            drawDrawnMenu(picture.canvas(), items, layout, menu.highlighted, look);
+            const Canvas c = picture.canvas();
+            popup->show(c.pixels, c.width, c.height, c.stride);
+            shown = menu.highlighted;
+        }
+        guiPlatform::PopupEvent event;
+        if (!popup->nextEvent(event, kIdleWaitMs)) {
+            // The host is inside our call for as long as the menu is open: keep the editor
+            // and the host going, as the system's menu loop does.
+            if (CFrameEditor* editor = frame->getEditor())
+                editor->doIdleStuff();
+            continue;
+        }
+        menu.onEvent(event);
+    }
     const bool closed = frame->isClosed();
     popup.reset();
     frame->forget();
-    return closed ? -1 : chosen;
+    return closed ? -1 : menu.chosen;
 }

@@ -25,7 +25,7 @@ CDrawnMenuLayout layoutDrawnMenu(const std::vector<guiPlatform::MenuItem>& items
 // Draws the menu with the row `highlighted` (-1 for none) into `canvas`.
 void drawDrawnMenu(const Canvas& canvas, const std::vector<guiPlatform::MenuItem>& items,
                    const CDrawnMenuLayout& layout, int highlighted, const CDrawnMenuLook& look);
-// The next row for a key (the host-interface key code) from `highlighted` (-1: none): up
+// The next row for a key (a CVirtualKey) from `highlighted` (-1: none): up
 // and down within and across the columns, left and right to the neighbouring column; -1 when
 // nothing changes.
 int drawnMenuStep(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, int highlighted, int key);
