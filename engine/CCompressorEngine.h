@@ -2,10 +2,12 @@
 // detector, a valve shaper and a smoothed gain for the meter. No host types: the shell hands
 // it plain channel buffers.
 //
-// Threads: process runs on the host's audio thread; suspend and resume run when no process call
-// does. The engine values below are written by the parameter set on any thread and taken once
-// per block (a change lands at the next block); the audio thread never stores into them. It
-// publishes meterGain once per block, which the editor reads without a lock.
+// Threads: process runs on the host's audio thread; suspend, restart and resume run when no
+// process call does. The engine values (setProcessMode and the setters beside it) are set by the
+// parameter set on any thread and taken once per block (a change lands at the next block); the
+// audio thread never stores into them. It publishes the meter gain once per block, which the
+// editor reads without a lock. The model's state is private: only the block kernel (and the
+// engine's tests) reach it, through EngineInternals.
 //
 // The six filter sections (all designed at 44100 Hz on construction; resume retunes them to the
 // host's rate, or keeps 44100 Hz for all but the meter outside 20000..200000 Hz):
