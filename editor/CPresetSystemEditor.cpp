@@ -250,10 +250,10 @@ void CPresetSystemEditor::valueChanged(CDrawContext*, CControl* control)
         owner->recallMemoB();
         break;
     case kStoreATag:
-        owner->storeMemoA();
+        reportFailedStore(owner->storeMemoA());
         break;
     case kStoreBTag:
-        owner->storeMemoB();
+        reportFailedStore(owner->storeMemoB());
         break;
     default:
         return;
@@ -313,6 +313,12 @@ void CPresetSystemEditor::stepProgram(bool up)
         programMenu()->setEntry(0, name);
     owner->recallProgram(static_cast<VstInt32>(index));
     showPendingNames();
+}
+
+void CPresetSystemEditor::reportFailedStore(long status)
+{
+    if (status != 0)
+        platform::showErrorMessage(frame ? frame->getSystemWindow() : nullptr, kMemoryStoreFailedMessage);
 }
 
 void CPresetSystemEditor::loadBank()

@@ -16,6 +16,9 @@
 
 class CPSRockerSwitch;
 
+// Shown when a memory button's store was refused by the settings (the store's status says why).
+constexpr char kMemoryStoreFailedMessage[] = "Error #04: The memory slot could not be stored!";
+
 class CPresetSystemEditor : public AEffGUIEditor, public CPresetSystemListener, public PresetSystemView {
 public:
     // Attaches itself to the effect as its editor and as the bank's name view.
@@ -59,6 +62,8 @@ protected:
 
 private:
     void showSelectedName(const char* name);
+    // A memory store's status (0 when stored): anything else is told to the user.
+    void reportFailedStore(long status);
     void programName(long index, char* name);
     // The bar's controls of one kind while the window is open (null otherwise).
     CTextEdit* nameField() const;

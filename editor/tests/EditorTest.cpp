@@ -533,6 +533,32 @@ TEST_F(EditorTest, MemoryButtonsStoreAndRecallTheSlotsAtOnce)
     EXPECT_EQ(control(kTimeTag)->getValue(), 0.2f);
 }
 
+// A store that the settings refuse (another process holds them, or they cannot be written) is
+// told to the user, in the editor's window; one that works says nothing.
+TEST_F(EditorTest, AMemoryStoreThatFailsIsToldToTheUser)
+{
+    class RefusingStore : public settings::SettingsStore {
+    public:
+        settings::Status createKey(settings::Scope, const char*, settings::KeyHandle*) override { return 170; }
+        settings::Status openKey(settings::Scope, const char*, settings::KeyHandle*) override
+        {
+            return settings::kNotFound;
+        }
+        settings::Status deleteKey(settings::Scope, const char*) override { return 170; }
+    } refusing;
+    settings::replaceSettingsStore(&refusing);
+    for (long tag : {kStoreATag, kStoreBTag}) {
+        click(tag);
+        const std::vector<std::string> messages = platform::headless::takeShownMessages();
+        ASSERT_EQ(messages.size(), 1u) << tag;
+        EXPECT_EQ(messages[0], kMemoryStoreFailedMessage);
+        EXPECT_EQ(platform::headless::lastMessageOwner(), static_cast<void*>(&parentWindow));
+    }
+    settings::replaceSettingsStore(&store);
+    click(kStoreATag);
+    EXPECT_TRUE(platform::headless::takeShownMessages().empty());
+}
+
 TEST_F(EditorTest, HoverHighlightFollowsTheMouseBetweenControls)
 {
     auto* loadBank = static_cast<CSaveLoadButton*>(control(kLoadBankTag));
