@@ -3,10 +3,10 @@
 // them in order (that is also the order in which the views are stacked), and valueChanged
 // dispatches on the tags named here.
 //
-// The artwork is drawn from this file: resources/art/layout.py reads the control rows (their
-// first five fields), the meter geometry, the about screen's version box, the bar sizes and
-// the name field colour, so the pictures follow what the editor places. Keep those rows and
-// constants in the form shown (one per line, plain numbers) so that it can read them.
+// The artwork is drawn from this file: resources/art/ArtTables.cpp compiles it and dumps the
+// control rows, the meter geometry, the about screen's version box, the bar sizes and the
+// name field colour for the drawing scripts, so the pictures follow what the editor places.
+// A new constant the pictures need is one more line of that dump.
 #pragma once
 
 #include "editor/ControlMapping.h"

@@ -2,10 +2,9 @@
 // number of images stacked in it (frame 0 at the top, each height / frames pixels high).
 //
 // This table is the one source of these facts. The artwork generator
-// (resources/art/make_artwork.py) reads the rows below to decide which pictures to draw,
-// at which size and under which file name, and writes the Windows resource script and
-// the embedded copies for the native build from them. Keep one row per line in the form
-// shown so that it can read them.
+// (resources/art/make_artwork.py) draws the rows below, as resources/art/ArtTables.cpp dumps
+// them, at their size and under their file name, and writes the Windows resource script and
+// the embedded copies for the native build from them.
 #pragma once
 
 constexpr int kBitmapBackground = 12128;

@@ -1,59 +1,37 @@
 """Where the editor places its controls, in window pixels, and how the moving parts
 move: the pictures are drawn for exactly these positions. The positions, the meter's
-geometry, the about screen's version box and the name field's colour are read from the
-editor's layout table (editor/EditorLayout.h) and the sizes from the bitmap table
-(resources/ResourceTable.h), so the artwork follows the code that places it."""
+geometry, the about screen's version box and the name field's colour come from the editor's
+layout table (editor/EditorLayout.h) and the sizes from the bitmap table
+(resources/ResourceTable.h), as mk_art_tables dumps them (tables.py), so the artwork follows
+the code that places it."""
 
-import os
-import re
-
-from headertable import read_bitmap_table
-
-_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-LAYOUT_HEADER = os.path.normpath(os.path.join(_SOURCE, "editor", "EditorLayout.h"))
-TABLE_HEADER = os.path.normpath(os.path.join(_SOURCE, "resources", "ResourceTable.h"))
-
-_NUMBER = r"-?\d+(?:\.\d+)?f?"
-_SCALAR = re.compile(r"constexpr\s+(?:int|float|double)\s+(k\w+)\s*=\s*(" + _NUMBER + r")\s*;")
-_AGGREGATE = re.compile(r"constexpr\s+(?:Size|Box|Rgb)\s+(k\w+)\s*\{([^}]*)\}\s*;")
-# The first five fields of a control row: tag, kind, left, top (or topUp), bitmap id.
-_ROW = re.compile(r"\{\s*(k\w+)\s*,\s*(MainKind|BarKind)::(\w+)\s*,\s*(-?\d+)\s*,\s*(-?\d+)\s*,\s*(k\w+|0)\b")
-_ID = re.compile(r"constexpr\s+int\s+(kBitmap\w+)\s*=\s*(\d+)\s*;")
-
-
-def _number(text):
-    text = text.strip().rstrip("f")
-    return float(text) if "." in text else int(text)
+import tables
 
 
 def _read():
-    with open(LAYOUT_HEADER, encoding="utf-8") as f:
-        text = f.read()
-    with open(TABLE_HEADER, encoding="utf-8") as f:
-        ids = {name: int(value) for name, value in _ID.findall(f.read())}
-    scalars = {name: _number(value) for name, value in _SCALAR.findall(text)}
-    aggregates = {name: tuple(_number(v) for v in body.split(",")) for name, body in _AGGREGATE.findall(text)}
-    rows = [(tag, table, kind, int(a), int(b), ids.get(bitmap, 0)) for tag, table, kind, a, b, bitmap in
-            _ROW.findall(text)]
+    dump = tables.dump()
+    scalars = dump["scalars"]
+    aggregates = {name: tuple(values) for name, values in dump["aggregates"].items()}
+    rows = [(c["tag"], c["table"], c["kind"], c["left"], c["top"], c["bitmap"]) for c in dump["controls"]]
 
     def scalar(name):
         if name not in scalars:
-            raise SystemExit(f"{LAYOUT_HEADER}: no constant {name}")
+            raise SystemExit(f"artwork tables: no constant {name}")
         return scalars[name]
 
     def aggregate(name, size):
         value = aggregates.get(name)
         if value is None or len(value) != size:
-            raise SystemExit(f"{LAYOUT_HEADER}: no constant {name} of {size} numbers")
+            raise SystemExit(f"artwork tables: no constant {name} of {size} numbers")
         return value
 
     if not any(r[1] == "MainKind" for r in rows) or not any(r[1] == "BarKind" for r in rows):
-        raise SystemExit(f"{LAYOUT_HEADER}: no control rows found")
+        raise SystemExit("artwork tables: no control rows found")
     return scalar, aggregate, rows
 
 
 _scalar, _aggregate, _rows = _read()
-_bitmaps = {row.id: row for row in read_bitmap_table(TABLE_HEADER)}
+_bitmaps = {row.id: row for row in tables.rows()}
 WINDOW_HEIGHT = next(row.height for row in _bitmaps.values() if row.name == "background")
 
 

@@ -8,7 +8,9 @@ With --preview DIR it also writes, for review, panel.png and panel-2.png (the as
 window in two states), about.png (with the version text) and sheet.png (every resource
 with its frames side by side).
 
-Usage: make_artwork.py --table resources/ResourceTable.h --out DIR [--preview DIR --version X.Y.Z]"""
+The tables come from mk_art_tables (ArtTables.cpp), which dumps the C++ tables as JSON.
+
+Usage: make_artwork.py --tables DUMP.json --out DIR [--preview DIR --version X.Y.Z]"""
 
 import argparse
 import os
@@ -17,22 +19,25 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree free of build output
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from bmpfile import bmp_bytes  # noqa: E402
-from compose import render_all  # noqa: E402
-from headertable import read_bitmap_table  # noqa: E402
-from outputs import embedded_source, placement_header, resource_script, write_if_changed  # noqa: E402
-from preview import write_previews  # noqa: E402
+import tables  # noqa: E402
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--table", required=True)
+    parser.add_argument("--tables", required=True, help="the JSON that mk_art_tables wrote")
     parser.add_argument("--out", required=True)
     parser.add_argument("--preview")
     parser.add_argument("--version", default="", help="the version text of the about preview")
     args = parser.parse_args()
 
-    rows = read_bitmap_table(args.table)
+    tables.load(args.tables)
+    # The drawing modules read the tables when they are imported.
+    from bmpfile import bmp_bytes
+    from compose import render_all
+    from outputs import embedded_source, placement_header, resource_script, write_if_changed
+    from preview import write_previews
+
+    rows = tables.rows()
     pictures = render_all(rows)
     os.makedirs(args.out, exist_ok=True)
     files = {row.name: bmp_bytes(pictures[row.name]) for row in rows}
