@@ -80,8 +80,11 @@ __attribute__((always_inline)) inline void cutoffLanes(CCompressorEngine::Chunk&
 }
 
 // Sine and cosine of the corner angles (below pi/4 for every corner the cell can take; any
-// other lane goes through the general function, with the same values where both apply).
-template <typename V> __attribute__((always_inline)) inline void sinCosLanes(CCompressorEngine::Chunk& c, int32_t i)
+// other lane goes through the general function, with the same values where both apply), and the
+// opto cell's coefficients from them: nothing of this depends on the envelope, so its divisions
+// run a register at a time here instead of one by one beside the envelope's chain.
+template <typename V>
+__attribute__((always_inline)) inline void sinCosLanes(CCompressorEngine::Chunk& c, int32_t i, double q)
 {
     const V w = loadLanes<V>(c.angle + i);
     V s, k;
@@ -93,10 +96,14 @@ template <typename V> __attribute__((always_inline)) inline void sinCosLanes(CCo
             c.sine[i + lane] = sc.sin;
             c.cosine[i + lane] = sc.cos;
         }
-        return;
+        s = loadLanes<V>(c.sine + i);
+        k = loadLanes<V>(c.cosine + i);
     }
-    storeLanes(c.sine + i, s);
-    storeLanes(c.cosine + i, k);
+    const LowPassTerms<V> t = lowPassFromAngle(s, k, q);
+    storeLanes(c.optoA1 + i, t.a1);
+    storeLanes(c.optoA2 + i, t.a2);
+    storeLanes(c.optoB0 + i, t.b0);
+    storeLanes(c.optoB1 + i, t.b1);
 }
 
 // --- the kernel's stages over one chunk of frames --------------------------------------------
@@ -226,51 +233,68 @@ __attribute__((noinline)) void cutoffStage(CCompressorEngine::Chunk& c, int32_t 
     acrossFrames(n, [&](auto lanes, int32_t i) { cutoffLanes<decltype(lanes)>(c, i, sampleRate, releaseScale); });
 }
 
-// Sine and cosine of the corner angles.
-__attribute__((noinline)) void retuneStage(CCompressorEngine::Chunk& c, int32_t n)
+// Sine and cosine of the corner angles, and the opto cell's coefficients.
+__attribute__((noinline)) void retuneStage(CCompressorEngine::Chunk& c, int32_t n, double q)
 {
-    acrossFrames(n, [&](auto lanes, int32_t i) { sinCosLanes<decltype(lanes)>(c, i); });
+    acrossFrames(n, [&](auto lanes, int32_t i) { sinCosLanes<decltype(lanes)>(c, i, q); });
 }
 
-// The opto cell retuned and the envelope: ten steps per sample in attack, one in release. The
-// retuning does not depend on the envelope, so it fills the time the envelope's chain of
-// dependent steps leaves.
-__attribute__((noinline)) void envelopeStage(BlockState& s, CCompressorEngine::Chunk& c, int32_t n)
-{
-    CFilterSection optoCell = s.optoCell;
-    double opto = s.opto;
-    const double optoQ = s.optoQ;
-    for (int32_t i = 0; i < n; ++i) {
-        const LowPassCoefficients k = lowPassFromAngle(c.sine[i], c.cosine[i], optoQ);
-        optoCell.a1 = k.a1;
-        optoCell.a2 = k.a2;
-        optoCell.b0 = k.b0;
-        optoCell.b1 = k.b1;
-        optoCell.b2 = k.b0;
+// The envelope's chain: the opto cell retuned to a frame's coefficients, ten steps on attack and
+// one on release; returns the level, floored.
+struct EnvelopeChain {
+    __attribute__((always_inline)) double frame(const CCompressorEngine::Chunk& c, int32_t i)
+    {
+        cell.a1 = c.optoA1[i];
+        cell.a2 = c.optoA2[i];
+        cell.b0 = c.optoB0[i];
+        cell.b1 = c.optoB1[i];
+        cell.b2 = c.optoB0[i];
         const double p = c.power[i];
         if (p > opto) {
-            optoCell.stepHeld4(p);
-            optoCell.stepHeld4(p);
-            optoCell.step(p);
-            opto = optoCell.step(p);
+            cell.stepHeld4(p);
+            cell.stepHeld4(p);
+            cell.step(p);
+            opto = cell.step(p);
         } else {
-            opto = optoCell.step(p);
+            opto = cell.step(p);
         }
         if (opto < kOptoFloor)
             opto = kOptoFloor;
-        c.level[i] = opto;
+        return opto;
     }
-    s.optoCell = optoCell;
-    s.opto = opto;
-}
 
-// Gain from the curve.
-template <int32_t Curve> __attribute__((noinline)) void gainStage(CCompressorEngine::Chunk& c, int32_t n)
+    CFilterSection cell;
+    double opto;
+};
+
+// The envelope (ten steps per sample on attack, one on release) and the gain from the curve, a
+// register of frames at a time. The envelope is a chain of dependent steps; the gain of a
+// register's frames hangs off it and holds nothing up, so it fills the time the chain leaves (and
+// the opto cell's coefficients come ready-made, their divisions done four at a time before).
+template <int32_t Curve>
+__attribute__((noinline)) void envelopeStage(BlockState& s, CCompressorEngine::Chunk& c, int32_t n)
 {
-    acrossFrames(n, [&](auto lanes, int32_t i) {
-        using V = decltype(lanes);
-        storeLanes(c.gain + i, gainCurveLanes(Curve, sqrtLanes(loadLanes<V>(c.level + i))));
-    });
+    EnvelopeChain envelope{s.optoCell, s.opto};
+    acrossFrames(
+        n, [&](auto lanes, int32_t i) __attribute__((always_inline)) {
+            using V = decltype(lanes);
+            // (written out lane by lane: the levels stay in registers)
+            V level;
+            if constexpr (sizeof(V) == sizeof(double)) {
+                level = envelope.frame(c, i);
+            } else if constexpr (sizeof(V) == 2 * sizeof(double)) {
+                const double l0 = envelope.frame(c, i);
+                level = V{l0, envelope.frame(c, i + 1)};
+            } else {
+                const double l0 = envelope.frame(c, i);
+                const double l1 = envelope.frame(c, i + 1);
+                const double l2 = envelope.frame(c, i + 2);
+                level = V{l0, l1, l2, envelope.frame(c, i + 3)};
+            }
+            storeLanes(c.gain + i, gainCurveLanes(Curve, sqrtLanes(level)));
+        });
+    s.optoCell = envelope.cell;
+    s.opto = envelope.opto;
 }
 
 // The meter's smoothing of the gain; returns its last value.
@@ -712,13 +736,13 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
     // runs beside the valve's long but independent work.
     for (int32_t start = 0; start < frames; start += kChunkFrames) {
         const int32_t n = frames - start < kChunkFrames ? frames - start : kChunkFrames;
-        // detector: drive, side chain, power averages, release cutoff, the opto cell's envelope
+        // detector: drive, side chain, power averages, release cutoff, the opto cell's retuning
         detectorStage(state, c, in1 + start, in2 + start, n);
         cutoffStage(c, n, state.optoRate, state.release);
-        retuneStage(c, n);
-        envelopeStage(state, c, n);
-        // gain computer: the curve, and the meter's smoothing of it (beside the valve when it runs)
-        gainStage<Curve>(c, n);
+        retuneStage(c, n, state.optoQ);
+        // the envelope and the gain from the curve; the meter's smoothing of the gain (beside the
+        // valve when it runs)
+        envelopeStage<Curve>(state, c, n);
         if (Shaper == kOversampledValveShaper) {
             meterValue = meterStage(state.meter, c, n);
             oversampledValve(model, c, n, ceiling, inverseCeiling, qualityGoal);

@@ -151,7 +151,10 @@ public:
         double angle[kChunkFrames];
         double sine[kChunkFrames];
         double cosine[kChunkFrames];
-        double level[kChunkFrames];
+        double optoA1[kChunkFrames];  // the opto cell's coefficients per frame
+        double optoA2[kChunkFrames];
+        double optoB0[kChunkFrames];
+        double optoB1[kChunkFrames];
         double gain[kChunkFrames];
         // the valve in High quality: four samples of both channels per frame, and the shaper at
         // the host's rate while the qualities crossfade

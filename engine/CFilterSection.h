@@ -8,19 +8,21 @@
 
 #include <cstdint>
 
-// Coefficients of a low-pass retuned to a new corner (the opto cell does this every sample).
-struct LowPassCoefficients {
-    double a1, a2, b0, b1;  // b2 equals b0
+// Coefficients of a low-pass retuned to a new corner (the opto cell does this every sample), of
+// one frame or of a register of frames.
+template <typename V> struct LowPassTerms {
+    V a1, a2, b0, b1;  // b2 equals b0
 };
+using LowPassCoefficients = LowPassTerms<double>;
 
 inline namespace MK_LANES_BUILD {
 
 // Low-pass coefficients from sine and cosine of the corner's angle, with q as given.
-inline LowPassCoefficients lowPassFromAngle(double sinW, double cosW, double q)
+template <typename V> inline LowPassTerms<V> lowPassFromAngle(V sinW, V cosW, double q)
 {
-    const double alpha = sinW / (2.0 * q);
-    const double r = 1.0 / (1.0 + alpha);
-    LowPassCoefficients c;
+    const V alpha = sinW / (2.0 * q);
+    const V r = 1.0 / (1.0 + alpha);
+    LowPassTerms<V> c;
     c.a2 = (1.0 - alpha) * r;
     c.a1 = -2.0 * cosW * r;
     c.b1 = (1.0 - cosW) * r;

@@ -429,9 +429,11 @@ template <typename Entry, typename V> struct LaneEntries {
     LaneIndices<V> i;
     int64_t offset;
     double at(int32_t k, double Entry::*field) const { return table[i.lane(k) - offset].*field; }
-    V of(double Entry::*field) const;
+    // (always inlined: as a call, its lanes go through memory and back)
+    __attribute__((always_inline)) V of(double Entry::*field) const;
 };
-template <typename Entry, typename V> inline V LaneEntries<Entry, V>::of(double Entry::*field) const
+template <typename Entry, typename V>
+__attribute__((always_inline)) inline V LaneEntries<Entry, V>::of(double Entry::*field) const
 {
     // (written out: gcc keeps a loop over the lanes as a loop through memory)
     if constexpr (LaneParts<V>::kLanes == 2)
@@ -481,7 +483,7 @@ inline double atan(double x)
 // --- hyperbolic tangent ---------------------------------------------------------------------
 
 // tanh(u) for 0 <= u <= 0.625: u + u z P(z) / Q(z), z = u^2.
-template <typename V> inline V tanhRational(V u)
+template <typename V> __attribute__((always_inline)) inline V tanhRational(V u)
 {
     const TanhConstants& k = kTanh;
     const V z = u * u;
@@ -493,7 +495,7 @@ template <typename V> inline V tanhRational(V u)
 // tanh(u) for u > 0.625 (NaN in, any value out): tanh(c) + T (1 - tanh(c)^2) / (1 + tanh(c) T)
 // with c = round(16 u) / 16 (engine/MathsTables.h) and T = tanh(u - c), |u - c| <= 1/32, from
 // a polynomial. Above 21 (tanh rounds to 1 from 19.1 on) u takes a value in [20, 21).
-template <typename V> inline V tanhFromTable(V u)
+template <typename V> __attribute__((always_inline)) inline V tanhFromTable(V u)
 {
     const TanhConstants& k = kTanh;
     // u itself up to 20 (and u < 0.625 lanes in [0.625, 0.6875), NaN in [20, 21): neither used)
@@ -512,7 +514,7 @@ template <typename V> inline V tanhFromTable(V u)
 }
 
 // tanh(u) for u >= 0 (NaN gives NaN); each lane takes the form of its range.
-template <typename V> inline V tanhNonNegative(V u)
+template <typename V> __attribute__((always_inline)) inline V tanhNonNegative(V u)
 {
     const auto large = u > lanesOf<V>(kTanh.rationalEnd);
     if (!anyLane(large))

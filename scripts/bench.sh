@@ -79,8 +79,9 @@ for block in 512 64; do
   done
 done
 
-# Where Valve's instructions go: the kernel's stages (inclusive counts per frame). In Valve mode the
-# meter's smoothing (part of the gain computer) runs inside the valve's pass, so it is counted there.
+# Where Valve's instructions go: the kernel's stages (inclusive counts per frame). The gain curve is
+# computed in the envelope's pass, and in Valve mode the meter's smoothing runs inside the valve's
+# pass, so each is counted there.
 echo "callgrind: Valve per stage of the kernel on the host's own signal (instructions/frame)"
 for block in 512 64; do
   out=$(mktemp)
@@ -91,14 +92,14 @@ for block in 512 64; do
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
     /\[.*mossKeel/ && /Stage/ {
       n = $1; gsub(",", "", n)
-      if ($0 ~ /detectorStage|cutoffStage|retuneStage|envelopeStage/) detector += n
-      else if ($0 ~ /gainStage|meterStage/) gain += n
+      if ($0 ~ /detectorStage|cutoffStage|retuneStage/) detector += n
+      else if ($0 ~ /envelopeStage|meterStage/) gain += n
       else if ($0 ~ /valveStage/) valve += n
       else if ($0 ~ /outputStage/) output += n
     }
     END {
       rest = total - detector - gain - valve - output
-      printf "  block %-4s detector %6.1f  gain curve %6.1f  valve and meter %6.1f  output %6.1f  rest %6.1f\n", \
+      printf "  block %-4s detector %6.1f  envelope and gain %6.1f  valve and meter %6.1f  output %6.1f  rest %6.1f\n", \
         b, detector / f, gain / f, valve / f, output / f, rest / f
     }'
   rm -f "$out"
