@@ -35,6 +35,11 @@ fi
 vst_folder=${1:-$HOME/.vst}
 vst_folder=${vst_folder%/}
 [ -n "$vst_folder" ] || vst_folder=/
+# The record holds full paths, so that an uninstall from any folder finds them.
+case "$vst_folder" in
+/*) ;;
+*) vst_folder=$(pwd)/$vst_folder ;;
+esac
 lv2_folder=${LV2_FOLDER:-$HOME/.lv2}
 tools_folder=$HOME/.local/bin
 tools="mkpreset mkhost"

@@ -88,6 +88,14 @@ check "--uninstall of a folder never installed into fails and says so" \
 run --uninstall "$home/b"
 check "--uninstall of the last folder removes everything" gone "$home/b/mossKeel.so" "${bundle_installed[@]}" "$docs"
 
+# A folder given relative to the current one is recorded in full.
+fresh_home
+cd "$home" && run relative/vst
+cd "$work" && run --uninstall
+cd /
+check "an install into a relative folder is removed by an uninstall run elsewhere" \
+  bash -c 'test "$1" = 0 && test ! -e "$2/relative/vst/mossKeel.so" && test ! -e "$3"' _ "$status" "$home" "$docs"
+
 # An install by the script of an earlier version, which kept no record.
 fresh_home
 mkdir -p "$home/.vst" "$docs"
