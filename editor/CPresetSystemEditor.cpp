@@ -172,7 +172,11 @@ void CPresetSystemEditor::forgetBarControls()
         control = nullptr;
 }
 
-void CPresetSystemEditor::close() { forgetBarControls(); }
+void CPresetSystemEditor::close()
+{
+    files.cancel();  // a chooser still open belongs to the window that goes
+    forgetBarControls();
+}
 
 CControl* CPresetSystemEditor::getBarControl(long tag) const
 {
@@ -196,6 +200,9 @@ void CPresetSystemEditor::idle()
 {
     if (!effect || !frame)
         return;
+    files.poll();  // a chooser running beside the host may have answered
+    if (!frame)
+        return;  // the answer's error box closed the window meanwhile
     showPendingNames();
     CView* underMouse = frame->getCurrentView();
     CPoint where;

@@ -8,6 +8,7 @@
 #include "platform/FileAccess.h"
 
 #include <cstddef>
+#include <memory>
 
 namespace platform {
 
@@ -37,6 +38,24 @@ struct FileDialogRequest {
 // Shows the modal dialog; false when the user cancelled (or the dialog failed).
 // The process's current directory is left as it was.
 bool showFileDialog(FileDialogRequest& request);
+
+enum class FileDialogAnswer { waiting, chosen, cancelled };
+
+// A file dialog that runs beside the host (a chooser program on Linux), so that the host
+// keeps running while the user chooses. Ending it while it waits closes the dialog.
+class FileDialogSession {
+public:
+    virtual ~FileDialogSession() = default;
+    // Window thread, from the editor's idle: waiting, or the answer (chosen: the request's
+    // fileName holds the full path).
+    virtual FileDialogAnswer poll() = 0;
+};
+
+// Asks as showFileDialog does. Where the dialog is modal (Windows' common dialogs, which keep
+// the host's windows going, and the chooser the toolkit draws) the answer comes back at
+// once; otherwise `session` receives the running dialog and the answer is `waiting`. The
+// request's fileName buffer and texts must stay valid as long as the session does.
+FileDialogAnswer askFileDialog(FileDialogRequest& request, std::unique_ptr<FileDialogSession>& session);
 
 // A modal message box with the caption "Error...", the error icon and an OK button, owned
 // by the top-level window of `owner` (the editor's window, or null for none), so that it

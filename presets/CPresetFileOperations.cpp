@@ -39,8 +39,10 @@ CPresetFileOperations::CPresetFileOperations() : lastDirectory{}, bankFileName{}
     platform::getCurrentDirectory(lastDirectory, sizeof lastDirectory);
 }
 
-bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner, char* fullPath)
+void CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind dialogKind, void* owner, Chosen chosen)
 {
+    if (session)
+        return;  // one dialog at a time, as a modal one allows
     const bool bank = kind == FileKind::bank;
     const bool open = dialogKind == platform::FileDialogKind::open;
     char* fileName = bank ? bankFileName : presetFileName;
@@ -57,9 +59,41 @@ bool CPresetFileOperations::chooseFile(FileKind kind, platform::FileDialogKind d
     request.fileNameSize = platform::kMaxPathLength;
     request.defaultExtension = bank ? "zrb" : "zrk";
     request.owner = owner;
-    if (!platform::showFileDialog(request))
-        return false;
+    const platform::FileDialogAnswer answer = platform::askFileDialog(request, session);
+    if (answer == platform::FileDialogAnswer::waiting) {
+        sessionKind = kind;
+        sessionChosen = std::move(chosen);
+        return;
+    }
+    char fullPath[2 * platform::kMaxPathLength];
+    if (answer == platform::FileDialogAnswer::chosen && takeChosenPath(kind, fullPath))
+        chosen(fullPath);
+}
 
+void CPresetFileOperations::poll()
+{
+    if (!session)
+        return;
+    const platform::FileDialogAnswer answer = session->poll();
+    if (answer == platform::FileDialogAnswer::waiting)
+        return;
+    session.reset();
+    const Chosen chosen = std::move(sessionChosen);
+    sessionChosen = nullptr;
+    char fullPath[2 * platform::kMaxPathLength];
+    if (answer == platform::FileDialogAnswer::chosen && takeChosenPath(sessionKind, fullPath))
+        chosen(fullPath);
+}
+
+void CPresetFileOperations::cancel()
+{
+    session.reset();
+    sessionChosen = nullptr;
+}
+
+bool CPresetFileOperations::takeChosenPath(FileKind kind, char* fullPath)
+{
+    char* fileName = kind == FileKind::bank ? bankFileName : presetFileName;
     // Split at the last separator: the name goes back into the dialog's buffer, the
     // directory (with its separator) into lastDirectory.
     fileName[platform::kMaxPathLength - 1] = 0;
@@ -85,88 +119,82 @@ void CPresetFileOperations::saveFile(const char* fullPath, const std::vector<uin
         platform::showErrorMessage(owner, kSaveFailedMessage);
 }
 
-bool CPresetFileOperations::readChosenFile(FileKind kind, void* owner, std::vector<uint8_t>& head, uint64_t& fileSize)
+void CPresetFileOperations::readChosenFile(
+    FileKind kind, void* owner, std::function<void(const std::vector<uint8_t>& head, uint64_t fileSize)> read)
 {
-    char path[2 * platform::kMaxPathLength];
-    if (!chooseFile(kind, platform::FileDialogKind::open, owner, path))
-        return false;
-    return platform::readFileHead(path, kLongestFileNeeded, head, fileSize);
+    chooseFile(kind, platform::FileDialogKind::open, owner, [read = std::move(read)](const char* path) {
+        std::vector<uint8_t> head;
+        uint64_t fileSize = 0;
+        if (platform::readFileHead(path, kLongestFileNeeded, head, fileSize))
+            read(head, fileSize);
+    });
 }
 
 void CPresetFileOperations::loadBank(CPresetSystemEffect* effect, void* owner, PresetSystemView* view)
 {
     if (!effect || !effect->programs)
         return;
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    if (!readChosenFile(FileKind::bank, owner, head, fileSize))
-        return;
-
-    // The whole file is checked before the bank changes at all.
-    DecodedBank decoded;
-    if (!decodeOrReport(decodeBank, head, fileSize, owner, decoded))
-        return;
-    for (int j = 0; j < decoded.recordCount; ++j) {
-        CProgram& program = effect->programs[j];
-        storeRecord(decoded.records[j], program);
+    readChosenFile(FileKind::bank, owner, [=](const std::vector<uint8_t>& head, uint64_t fileSize) {
+        // The whole file is checked before the bank changes at all.
+        DecodedBank decoded;
+        if (!decodeOrReport(decodeBank, head, fileSize, owner, decoded))
+            return;
+        for (int j = 0; j < decoded.recordCount; ++j) {
+            CProgram& program = effect->programs[j];
+            storeRecord(decoded.records[j], program);
+            if (view) {
+                char name[kProgramNameLength + 1];
+                program.getName(name);
+                view->programNameLoaded(j, name);
+            }
+        }
         if (view) {
             char name[kProgramNameLength + 1];
-            program.getName(name);
-            view->programNameLoaded(j, name);
+            effect->programs[0].getName(name);
+            view->bankLoaded(name);
         }
-    }
-    if (view) {
-        char name[kProgramNameLength + 1];
-        effect->programs[0].getName(name);
-        view->bankLoaded(name);
-    }
-    effect->recallProgram(0);
+        effect->recallProgram(0);
+    });
 }
 
 void CPresetFileOperations::loadPreset(CPresetSystemEffect* effect, void* owner, PresetSystemView* view)
 {
     if (!effect || !effect->programs)
         return;
-    const VstInt32 selected = effect->getSelectedProgram();
-    CProgram* program = effect->getProgramRecord(selected);
-    if (!program)
-        return;
-    std::vector<uint8_t> head;
-    uint64_t fileSize = 0;
-    if (!readChosenFile(FileKind::preset, owner, head, fileSize))
-        return;
-
-    DecodedPreset decoded;
-    if (!decodeOrReport(decodePreset, head, fileSize, owner, decoded))
-        return;
-    storeRecord(decoded.record, *program);
-    if (view) {
-        char name[kProgramNameLength + 1];
-        program->getName(name);
-        view->updateProgramName(name);
-    }
-    effect->recallProgram(selected);
+    readChosenFile(FileKind::preset, owner, [=](const std::vector<uint8_t>& head, uint64_t fileSize) {
+        // The program selected when the file is read (the host may have changed it meanwhile).
+        const VstInt32 selected = effect->getSelectedProgram();
+        CProgram* program = effect->getProgramRecord(selected);
+        if (!program)
+            return;
+        DecodedPreset decoded;
+        if (!decodeOrReport(decodePreset, head, fileSize, owner, decoded))
+            return;
+        storeRecord(decoded.record, *program);
+        if (view) {
+            char name[kProgramNameLength + 1];
+            program->getName(name);
+            view->updateProgramName(name);
+        }
+        effect->recallProgram(selected);
+    });
 }
 
 void CPresetFileOperations::saveBank(CPresetSystemEffect* effect, void* owner)
 {
     if (!effect || !effect->programs)
         return;
-    char path[2 * platform::kMaxPathLength];
-    if (!chooseFile(FileKind::bank, platform::FileDialogKind::save, owner, path))
-        return;
-    saveFile(path, encodeBank(effect->programs), owner);
+    chooseFile(FileKind::bank, platform::FileDialogKind::save, owner,
+               [=](const char* path) { saveFile(path, encodeBank(effect->programs), owner); });
 }
 
 void CPresetFileOperations::savePreset(CPresetSystemEffect* effect, void* owner)
 {
     if (!effect || !effect->programs)
         return;
-    CProgram* program = effect->getProgramRecord(effect->getSelectedProgram());
-    if (!program)
-        return;
-    char path[2 * platform::kMaxPathLength];
-    if (!chooseFile(FileKind::preset, platform::FileDialogKind::save, owner, path))
-        return;
-    saveFile(path, encodePreset(*program), owner);
+    chooseFile(FileKind::preset, platform::FileDialogKind::save, owner, [=](const char* path) {
+        // The program selected when the user has chosen (the host may have changed it meanwhile).
+        if (CProgram* program = effect->getProgramRecord(effect->getSelectedProgram()))
+            saveFile(path, encodePreset(*program), owner);
+    });
 }

@@ -44,6 +44,12 @@ int refuseReplace(const char*, const char*) { return -1; }
 
 }  // namespace
 
+FileDialogAnswer askFileDialog(FileDialogRequest& request, std::unique_ptr<FileDialogSession>& session)
+{
+    session.reset();
+    return showFileDialog(request) ? FileDialogAnswer::chosen : FileDialogAnswer::cancelled;
+}
+
 bool showFileDialog(FileDialogRequest& request)
 {
     headless::ShownDialog shown{request.kind,

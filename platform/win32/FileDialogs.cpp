@@ -35,6 +35,12 @@ HWND topLevelOwner(void* window)
 
 }  // namespace
 
+FileDialogAnswer askFileDialog(FileDialogRequest& request, std::unique_ptr<FileDialogSession>& session)
+{
+    session.reset();
+    return showFileDialog(request) ? FileDialogAnswer::chosen : FileDialogAnswer::cancelled;
+}
+
 bool showFileDialog(FileDialogRequest& request)
 {
     if (!request.fileName || request.fileNameSize == 0)
