@@ -5,6 +5,13 @@
 #include "editor/controls/CAbout.h"
 #include "editor/controls/CAnimKnob3.h"
 #include "editor/controls/COldVuMeter2.h"
+#include "gui/DrawnMenu.h"
+#include "gui/Zoom.h"
+#include "platform/window.h"
+#include "prefs/EditorPreferences.h"
+#include "vst/AudioEffect.h"
+
+#include <string>
 
 using namespace editorLayout;
 
@@ -131,8 +138,10 @@ bool ADEditor::open(void* parentWindow)
     if (!background->isLoaded() || !parentWindow || !effect)
         return false;
     AEffGUIEditor::open(parentWindow);
-    const CRect size(rect.left, rect.top, rect.left + background->getWidth(), rect.top + background->getHeight());
-    frame = new CFrame(size, parentWindow, this);
+    const int level = levelForOpen(parentWindow);
+    setRectForLevel(level);
+    const CRect size(0, 0, background->getWidth(), background->getHeight());
+    frame = new CFrame(size, parentWindow, this, level);
     if (!frame->hasWindow()) {
         // The system refused a child window in what the host passed.
         close();
@@ -165,6 +174,106 @@ bool ADEditor::open(void* parentWindow)
         bitmap->forget();
     }
     return CPresetSystemEditor::open(parentWindow);
+}
+
+int ADEditor::levelForOpen(void* parentWindow) const
+{
+    if (instanceZoom != 0)
+        return instanceZoom;
+    if (const int stored = prefs::loadEditorZoom(settings::settingsStore(), isZoomLevel))
+        return stored;
+    return zoomLevelForScale(hostScale > 0.0 ? hostScale : guiPlatform::systemScale(parentWindow));
+}
+
+void ADEditor::setRectForLevel(int percent)
+{
+    rect.left = 0;
+    rect.top = 0;
+    rect.right = static_cast<int16_t>(zoom::toDevice(background->getWidth(), percent));
+    rect.bottom = static_cast<int16_t>(zoom::toDevice(background->getHeight(), percent));
+}
+
+bool ADEditor::getRect(ERect** answer)
+{
+    if (!frame)
+        setRectForLevel(levelForOpen(nullptr));
+    return AEffGUIEditor::getRect(answer);
+}
+
+int ADEditor::zoomLevel() const
+{
+    if (!frame)
+        return levelForOpen(nullptr);
+    return frame->pendingZoomLevel() != 0 ? frame->pendingZoomLevel() : frame->getZoom();
+}
+
+bool ADEditor::hostCanResize() const
+{
+    audioMasterCallback host = effect ? effect->getAudioMaster() : nullptr;
+    if (!host)
+        return false;
+    char text[] = "sizeWindow";
+    return host(effect->getAeffect(), audioMasterCanDo, 0, 0, text, 0.0f) > 0;
+}
+
+bool ADEditor::askHostToResize(int percent)
+{
+    if (!hostCanResize())
+        return false;
+    // The host may ask for the size (effEditGetRect) while it resizes: it hears the new one.
+    setRectForLevel(percent);
+    const VstIntPtr done =
+        effect->getAudioMaster()(effect->getAeffect(), audioMasterSizeWindow, rect.right, rect.bottom, nullptr, 0.0f);
+    if (done == 0 && frame)
+        setRectForLevel(frame->getZoom());
+    return done != 0;
+}
+
+bool ADEditor::chooseZoom(int percent)
+{
+    if (!isZoomLevel(percent))
+        return false;
+    instanceZoom = percent;
+    prefs::storeEditorZoom(settings::settingsStore(), percent);
+    if (!frame || percent == zoomLevel())
+        return true;
+    if (askHostToResize(percent))
+        frame->requestZoom(percent);
+    // Otherwise the window keeps its size until the host opens the editor again.
+    return true;
+}
+
+bool ADEditor::openContextMenu(const CPoint& where)
+{
+    if (!frame || frame->isClosed() || !frame->getPlatformWindow())
+        return false;
+    const bool resizes = hostCanResize();
+    const int current = zoomLevel();
+    std::vector<guiPlatform::MenuItem> items;
+    for (int level : kZoomLevels) {
+        guiPlatform::MenuItem item;
+        item.text = "Zoom " + std::to_string(level) + " %";
+        item.checked = level == current;
+        items.push_back(item);
+    }
+    if (!resizes) {
+        items.push_back(guiPlatform::MenuItem{std::string(), true, false});
+        items.push_back(guiPlatform::MenuItem{"(The host keeps the window's size: a new zoom", false, false});
+        items.push_back(guiPlatform::MenuItem{" applies when the editor is next opened.)", false, false});
+    }
+    CFrame* shownIn = frame;
+    shownIn->remember();
+    guiPlatform::Window* window = shownIn->getPlatformWindow();
+    const int percent = shownIn->getZoom();
+    const int chosen =
+        window->hasSystemControls()
+            ? window->popupMenu(items, zoom::toDevice(where.h, percent), zoom::toDevice(where.v, percent), 0)
+            : runDrawnMenu(shownIn, items, where.h, where.v, 0, CDrawnMenuLook{});
+    const bool stillOpen = !shownIn->isClosed() && frame == shownIn;
+    shownIn->forget();
+    if (stillOpen && chosen >= 0 && chosen < kNumZoomLevels)
+        chooseZoom(kZoomLevels[chosen]);
+    return true;
 }
 
 void ADEditor::forgetControls()

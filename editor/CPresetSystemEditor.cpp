@@ -131,8 +131,8 @@ bool CPresetSystemEditor::open(void*)
         return false;
     // Names reported while the window was closed are read from the bank below.
     names.take();
-    const int windowHeight = rect.bottom - rect.top;
     CBitmap* background = new CBitmap(kBitmapBackground);
+    const int windowHeight = background->getHeight();  // editor units, at every zoom level
     char name[kProgramNameLength + 1];
     const long selected = owner->getSelectedProgram();
     programName(selected, name);

@@ -3,12 +3,109 @@
 #include "gui/CDrawContext.h"
 #include "platform/window.h"
 
+// stb_image's inflater only (no image formats), private to this file.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG  // the PNG decoder brings the inflater; no other format is built
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 uint32_t read32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr size_t kZoomedHeaderSize = 16;
+constexpr int kMaxZoomedSide = 16384;
+
 }  // namespace
+
+bool readZoomedHeader(const unsigned char* data, size_t size, int& width, int& frameHeight, int& frames)
+{
+    if (!data || size < kZoomedHeaderSize || std::memcmp(data, "MKZ1", 4) != 0)
+        return false;
+    const uint32_t w = read32(data + 4), h = read32(data + 8), n = read32(data + 12);
+    if (w == 0 || h == 0 || n == 0 || w > kMaxZoomedSide || h > kMaxZoomedSide || n > 1024 ||
+        (size - kZoomedHeaderSize) / 8 < n)
+        return false;
+    width = static_cast<int>(w);
+    frameHeight = static_cast<int>(h);
+    frames = static_cast<int>(n);
+    return true;
+}
+
+bool inflateZoomedFrame(const unsigned char* data, size_t size, int index, const std::vector<uint8_t>* firstFrame,
+                        std::vector<uint8_t>& rgb)
+{
+    int width = 0, frameHeight = 0, frames = 0;
+    if (!readZoomedHeader(data, size, width, frameHeight, frames) || index < 0 || index >= frames)
+        return false;
+    const unsigned char* entry = data + kZoomedHeaderSize + 8 * static_cast<size_t>(index);
+    const uint32_t offset = read32(entry), length = read32(entry + 4);
+    if (offset > size || length > size - offset || length > 0x7fffffffu)
+        return false;
+    const size_t bytes = static_cast<size_t>(width) * frameHeight * 3;
+    if (index > 0 && (!firstFrame || firstFrame->size() != bytes))
+        return false;
+    rgb.assign(bytes, 0);
+    const int got = stbi_zlib_decode_buffer(reinterpret_cast<char*>(rgb.data()), static_cast<int>(bytes),
+                                            reinterpret_cast<const char*>(data + offset), static_cast<int>(length));
+    if (got != static_cast<int>(bytes))
+        return false;
+    if (index > 0)
+        for (size_t i = 0; i < bytes; ++i)
+            rgb[i] = static_cast<uint8_t>(rgb[i] + (*firstFrame)[i]);
+    return true;
+}
+
+struct CBitmap::Level {
+    int percent = 0;
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    int width = 0, frameHeight = 0, frames = 0;
+    bool valid = false;
+    std::vector<uint8_t> firstFrame;
+    std::vector<CanvasImage> frameImages;  // empty until shown
+
+    const CanvasImage* frame(int index)
+    {
+        if (!valid || index < 0 || index >= frames)
+            return nullptr;
+        CanvasImage& out = frameImages[static_cast<size_t>(index)];
+        if (out.width() > 0)
+            return &out;
+        std::vector<uint8_t> rgb;
+        if (index > 0 && firstFrame.empty() && !inflateZoomedFrame(data, size, 0, nullptr, firstFrame)) {
+            valid = false;
+            return nullptr;
+        }
+        if (!inflateZoomedFrame(data, size, index, &firstFrame, rgb)) {
+            valid = false;
+            return nullptr;
+        }
+        if (index == 0)
+            firstFrame = rgb;
+        out = CanvasImage(width, frameHeight);
+        Canvas c = out.canvas();
+        const uint8_t* p = rgb.data();
+        for (int y = 0; y < frameHeight; ++y) {
+            uint32_t* row = c.row(y);
+            for (int x = 0; x < width; ++x, p += 3)
+                row[x] = packPixel(p[0], p[1], p[2]);
+        }
+        return &out;
+    }
+};
 
 bool decodeDib(const unsigned char* dib, size_t size, CanvasImage& image)
 {
@@ -63,29 +160,94 @@ CBitmap::CBitmap(int width, int height, const uint32_t* pixels) : image(width, h
             std::copy(pixels + static_cast<size_t>(y) * width, pixels + static_cast<size_t>(y + 1) * width, c.row(y));
 }
 
-void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset)
+CBitmap::~CBitmap() = default;
+
+CBitmap::Level* CBitmap::level(int zoomPercent)
+{
+    for (auto& l : levels)
+        if (l->percent == zoomPercent)
+            return l->valid ? l.get() : nullptr;
+    auto made = std::make_unique<Level>();
+    made->percent = zoomPercent;
+    if (resourceId != 0 && guiPlatform::zoomedBitmapResource(resourceId, zoomPercent, &made->data, &made->size) &&
+        readZoomedHeader(made->data, made->size, made->width, made->frameHeight, made->frames)) {
+        made->valid = true;
+        made->frameImages.resize(static_cast<size_t>(made->frames));
+    }
+    levels.push_back(std::move(made));
+    return levels.back()->valid ? levels.back().get() : nullptr;
+}
+
+bool CBitmap::hasLevel(int zoomPercent) { return zoomPercent == 100 || level(zoomPercent) != nullptr; }
+
+bool CBitmap::levelSource(int zoomPercent, const CPoint& offset, Canvas& source, CPoint& sourceOffset)
+{
+    Level* l = level(zoomPercent);
+    if (!l || image.height() < l->frames)
+        return false;
+    const int unitFrameHeight = image.height() / l->frames;
+    const int index = std::clamp(offset.v / unitFrameHeight, 0, l->frames - 1);
+    const CanvasImage* frame = l->frame(index);
+    if (!frame)
+        return false;
+    source = frame->canvas();
+    sourceOffset =
+        CPoint(zoom::toDevice(offset.h, zoomPercent), zoom::toDevice(offset.v - index * unitFrameHeight, zoomPercent));
+    return true;
+}
+
+bool CBitmap::prepare(CDrawContext* context, const CRect& rect, const CPoint& offset, CRect& dest, Canvas& source,
+                      CPoint& sourceOffset)
 {
     if (!context)
-        return;
-    CRect dest = rect;
-    dest.offset(context->offset.h, context->offset.v);
-    copyRect(context->canvas(), context->getClipRect(), dest, image.canvas(), offset);
+        return false;
+    const int percent = context->getZoom();
+    dest = context->toCanvas(rect);
+    if (percent == 100) {
+        source = image.canvas();
+        sourceOffset = offset;
+        return true;
+    }
+    if (levelSource(percent, offset, source, sourceOffset))
+        return true;
+    // No picture of this level (one made in a test): each pixel repeated.
+    if (enlargedZoom != percent) {
+        enlarged = CanvasImage(zoom::toDevice(image.width(), percent), zoom::toDevice(image.height(), percent));
+        Canvas to = enlarged.canvas();
+        for (int y = 0; y < to.height; ++y)
+            for (int x = 0; x < to.width; ++x)
+                to.row(y)[x] = image.pixel(std::min(zoom::toUnits(x, percent), image.width() - 1),
+                                           std::min(zoom::toUnits(y, percent), image.height() - 1));
+        enlargedZoom = percent;
+    }
+    source = enlarged.canvas();
+    sourceOffset = zoom::toDevice(offset, percent);
+    return true;
+}
+
+void CBitmap::draw(CDrawContext* context, const CRect& rect, const CPoint& offset)
+{
+    CRect dest;
+    Canvas source;
+    CPoint from;
+    if (prepare(context, rect, offset, dest, source, from))
+        copyRect(context->canvas(), context->getClipRect(), dest, source, from);
 }
 
 void CBitmap::drawTransparent(CDrawContext* context, const CRect& rect, const CPoint& offset)
 {
-    if (!context)
-        return;
-    CRect dest = rect;
-    dest.offset(context->offset.h, context->offset.v);
-    copyRectKeyed(context->canvas(), context->getClipRect(), dest, image.canvas(), offset, packPixel(transparentColor));
+    CRect dest;
+    Canvas source;
+    CPoint from;
+    if (prepare(context, rect, offset, dest, source, from))
+        copyRectKeyed(context->canvas(), context->getClipRect(), dest, source, from, packPixel(transparentColor));
 }
 
 void CBitmap::drawAlphaBlend(CDrawContext* context, const CRect& rect, const CPoint& offset, unsigned char alpha)
 {
-    if (!context)
-        return;
-    CRect dest = rect;
-    dest.offset(context->offset.h, context->offset.v);
-    blendRect(context->canvas(), context->getClipRect(), dest, image.canvas(), offset, alpha);
+    CRect dest;
+    Canvas source;
+    CPoint from;
+    if (prepare(context, rect, offset, dest, source, from))
+        blendRect(context->canvas(), context->getClipRect(), dest, source, from, alpha);
 }

@@ -1,5 +1,6 @@
 #include "gui/CDrawContext.h"
 
+#include "gui/CFrame.h"
 #include "gui/TextRenderer.h"
 #include "platform/window.h"
 
@@ -30,39 +31,43 @@ CDrawContext::CDrawContext(CFrame* frame, const Canvas& target, const CPoint& sc
 {
 }
 
-void CDrawContext::moveTo(const CPoint& point)
+CRect CDrawContext::toCanvas(const CRect& rect) const
 {
-    pen = point;
-    pen.offset(offset.h, offset.v);
+    CRect r = rect;
+    r.offset(offset.h, offset.v);
+    return zoomPercent == 100 ? r : zoom::toDevice(r, zoomPercent);
 }
+
+CPoint CDrawContext::toCanvas(const CPoint& point) const
+{
+    CPoint p = point;
+    p.offset(offset.h, offset.v);
+    return zoomPercent == 100 ? p : zoom::toDevice(p, zoomPercent);
+}
+
+void CDrawContext::moveTo(const CPoint& point) { pen = toCanvas(point); }
 
 void CDrawContext::lineTo(const CPoint& point)
 {
-    CPoint end = point;
-    end.offset(offset.h, offset.v);
-    drawLine(target, clip, pen, end, frameColor, lineWidth);
+    const CPoint end = toCanvas(point);
+    drawLine(target, clip, pen, end, frameColor, canvasLength(lineWidth));
     pen = end;
 }
 
 void CDrawContext::drawRect(const CRect& rect)
 {
-    CRect r = rect;
-    r.offset(offset.h, offset.v);
+    const CRect r = toCanvas(rect);
     if (r.isEmpty())
         return;
     const CColor c = frameColor;
-    ::fillRect(target, clip, CRect(r.left, r.top, r.right, r.top + 1), c);
-    ::fillRect(target, clip, CRect(r.left, r.bottom - 1, r.right, r.bottom), c);
-    ::fillRect(target, clip, CRect(r.left, r.top, r.left + 1, r.bottom), c);
-    ::fillRect(target, clip, CRect(r.right - 1, r.top, r.right, r.bottom), c);
+    const int t = canvasLength(1);
+    ::fillRect(target, clip, CRect(r.left, r.top, r.right, r.top + t), c);
+    ::fillRect(target, clip, CRect(r.left, r.bottom - t, r.right, r.bottom), c);
+    ::fillRect(target, clip, CRect(r.left, r.top, r.left + t, r.bottom), c);
+    ::fillRect(target, clip, CRect(r.right - t, r.top, r.right, r.bottom), c);
 }
 
-void CDrawContext::fillRect(const CRect& rect)
-{
-    CRect r = rect;
-    r.offset(offset.h, offset.v);
-    ::fillRect(target, clip, r, fillColor);
-}
+void CDrawContext::fillRect(const CRect& rect) { ::fillRect(target, clip, toCanvas(rect), fillColor); }
 
 void CDrawContext::setFont(CFont newFont, int size, int style)
 {
@@ -74,25 +79,31 @@ void CDrawContext::setFont(CFont newFont, int size, int style)
     fontStyle = style;
 }
 
-int CDrawContext::getStringWidth(const char* text) const { return textWidth(text, fontSize); }
+int CDrawContext::getStringWidth(const char* text) const
+{
+    const int pixels = textWidth(text, canvasLength(fontSize));
+    return zoomPercent == 100 ? pixels : (pixels * 100 + zoomPercent - 1) / zoomPercent;
+}
 
 void CDrawContext::drawString(const char* text, const CRect& rect, bool opaque, CHoriTxtAlign align)
 {
     if (!text)
         return;
-    CRect r = rect;
-    r.offset(offset.h, offset.v);
+    // Laid out at the canvas's size: the lettering comes from the outlines at each level.
+    const CRect r = toCanvas(rect);
     if (opaque)
         ::fillRect(target, clip, r, fillColor);
-    const TextMetrics metrics = textMetrics(fontSize);
-    const int width = textWidth(text, fontSize);
-    int x = r.left + 1;
+    const int pixelHeight = canvasLength(fontSize);
+    const int margin = canvasLength(1);
+    const TextMetrics metrics = textMetrics(pixelHeight);
+    const int width = textWidth(text, pixelHeight);
+    int x = r.left + margin;
     if (align == kCenterText)
         x = r.left + (r.width() - width) / 2;
     else if (align == kRightText)
-        x = r.right - 1 - width;
+        x = r.right - margin - width;
     const int baseline = r.top + (r.height() - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
-    drawText(target, clip.intersected(r), text, x, baseline, fontSize, fontColor);
+    drawText(target, clip.intersected(r), text, x, baseline, pixelHeight, fontColor);
 }
 
 long CDrawContext::getMouseButtons() const { return guiPlatform::mouseButtons(); }
@@ -101,21 +112,26 @@ void CDrawContext::getMouseLocation(CPoint& point) const
 {
     int x = 0, y = 0;
     guiPlatform::cursorPosition(x, y);
-    point = CPoint(x - screenOffset.h, y - screenOffset.v);
+    point = zoom::toUnits(CPoint(x - screenOffset.h, y - screenOffset.v), zoomPercent);
 }
 
+namespace {
+int frameZoom(const CFrame* frame) { return frame ? frame->getZoom() : 100; }
+}  // namespace
+
 COffscreenContext::COffscreenContext(CFrame* frame, int width, int height, const CColor& background)
-    : CDrawContext(frame, Canvas{}), image(width, height, packPixel(background))
+    : CDrawContext(frame, Canvas{}),
+      image(zoom::toDevice(width, frameZoom(frame)), zoom::toDevice(height, frameZoom(frame)), packPixel(background))
 {
     target = image.canvas();
     clip = target.bounds();
+    setZoom(frameZoom(frame));
 }
 
 void COffscreenContext::copyFrom(CDrawContext* dest, const CRect& destRect, const CPoint& sourceOffset)
 {
     if (!dest)
         return;
-    CRect r = destRect;
-    r.offset(dest->offset.h, dest->offset.v);
-    copyRect(dest->canvas(), dest->getClipRect(), r, image.canvas(), sourceOffset);
+    copyRect(dest->canvas(), dest->getClipRect(), dest->toCanvas(destRect), image.canvas(),
+             zoom::toDevice(sourceOffset, zoomPercent));
 }

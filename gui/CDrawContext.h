@@ -1,9 +1,11 @@
 // Drawing into a canvas. Every operation takes coordinates as the views use them (frame
-// coordinates) and adds the drawing offset; the clip rectangle is in canvas pixels.
+// coordinates, in editor units), adds the drawing offset and maps the result to canvas
+// pixels at the context's zoom level (gui/Zoom.h); the clip rectangle is in canvas pixels.
 #pragma once
 
 #include "gui/CGeometry.h"
 #include "gui/Canvas.h"
+#include "gui/Zoom.h"
 
 class CFrame;
 
@@ -36,6 +38,15 @@ public:
     CFrame* getFrame() const { return frame; }
     const Canvas& canvas() const { return target; }
 
+    // The zoom level in percent: canvas pixels per 100 editor units.
+    int getZoom() const { return zoomPercent; }
+    void setZoom(int percent) { zoomPercent = percent > 0 ? percent : 100; }
+    // A rectangle or point of the views' coordinates (offset added) in canvas pixels.
+    CRect toCanvas(const CRect& rect) const;
+    CPoint toCanvas(const CPoint& point) const;
+    // A length (line width, font height) in canvas pixels.
+    int canvasLength(int units) const { return zoom::scaleLength(units, zoomPercent); }
+
     // Added to every coordinate drawn.
     CPoint offset;
     void setScreenOffset(const CPoint& screen) { screenOffset = screen; }
@@ -66,6 +77,7 @@ public:
     int getFontStyle() const { return fontStyle; }
     void setFontColor(const CColor& color) { fontColor = color; }
     CColor getFontColor() const { return fontColor; }
+    // In editor units (the text's width at the context's level, rounded up).
     int getStringWidth(const char* text) const;
     // One line of text in `rect`, vertically centred; left and right alignment keep a one
     // pixel margin. `opaque` fills the rectangle with the fill colour first.
@@ -89,17 +101,20 @@ protected:
     CFont font = kSystemFont;
     int fontSize = 12;
     int fontStyle = 0;
+    int zoomPercent = 100;
 };
 
 // A private picture to draw into and then copy to another context.
 class COffscreenContext : public CDrawContext {
 public:
-    // A width x height image that starts filled with `background`.
+    // A width x height image (editor units, at the frame's zoom level) that starts filled
+    // with `background`.
     COffscreenContext(CFrame* frame, int width, int height, const CColor& background = kBlackCColor);
 
     int getWidth() const { return image.width(); }
     int getHeight() const { return image.height(); }
-    // Copies this image from `sourceOffset` into `destRect` of `dest` (plus dest's offset).
+    // Copies this image from `sourceOffset` into `destRect` of `dest` (plus dest's offset);
+    // both in editor units, the two contexts at the same level.
     void copyFrom(CDrawContext* dest, const CRect& destRect, const CPoint& sourceOffset = CPoint(0, 0));
 
 private:

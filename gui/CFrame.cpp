@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 
-CFrame::CFrame(const CRect& rect, void* systemWindow, CFrameEditor* editor)
+CFrame::CFrame(const CRect& rect, void* systemWindow, CFrameEditor* editor, int zoomPercent)
     : CView(CRect(0, 0, rect.width(), rect.height())), systemWindow(systemWindow), editor(editor),
-      screen(rect.width(), rect.height(), 0)
+      screen(zoom::toDevice(rect.width(), isZoomLevel(zoomPercent) ? zoomPercent : 100),
+             zoom::toDevice(rect.height(), isZoomLevel(zoomPercent) ? zoomPercent : 100), 0),
+      zoomPercent(isZoomLevel(zoomPercent) ? zoomPercent : 100)
 {
-    window = guiPlatform::createWindow(systemWindow, rect.width(), rect.height(), this);
+    window = guiPlatform::createWindow(systemWindow, screen.width(), screen.height(), this);
     if (window) {
         Canvas c = screen.canvas();
         window->setImage(c.pixels, c.width, c.height, c.stride);
@@ -120,10 +122,38 @@ void CFrame::setFocusView(CView* view)
         focusView->takeFocus();
 }
 
+bool CFrame::requestZoom(int percent)
+{
+    if (!isZoomLevel(percent) || closed)
+        return false;
+    pendingZoom = percent;
+    return true;
+}
+
+void CFrame::applyPendingZoom()
+{
+    const int percent = pendingZoom;
+    pendingZoom = 0;
+    if (percent == 0 || percent == zoomPercent)
+        return;
+    // A system text field sits on the old pixels: what was typed is kept.
+    setFocusView(nullptr);
+    zoomPercent = percent;
+    screen = CanvasImage(zoom::toDevice(size.width(), percent), zoom::toDevice(size.height(), percent), 0);
+    if (window) {
+        window->resize(screen.width(), screen.height());
+        Canvas c = screen.canvas();
+        window->setImage(c.pixels, c.width, c.height, c.stride);
+    }
+    frameDirty.store(true, std::memory_order_relaxed);
+}
+
 void CFrame::idle()
 {
     if (closed || drawing || !pumpWindowEvents())
         return;
+    if (pendingZoom != 0 && mouseLoops == 0)
+        applyPendingZoom();
     drawing = true;
     if (frameDirty.exchange(false, std::memory_order_relaxed))
         drawArea(CRect(0, 0, size.width(), size.height()));
@@ -165,8 +195,7 @@ void CFrame::draw(CDrawContext* context)
 {
     drawArea(CRect(0, 0, size.width(), size.height()));
     if (context && context->canvas().pixels != screen.canvas().pixels)
-        copyRect(context->canvas(), context->getClipRect(), CRect(0, 0, size.width(), size.height()), screen.canvas(),
-                 CPoint(0, 0));
+        copyRect(context->canvas(), context->getClipRect(), screen.canvas().bounds(), screen.canvas(), CPoint(0, 0));
 }
 
 void CFrame::drawArea(const CRect& area)
@@ -175,11 +204,12 @@ void CFrame::drawArea(const CRect& area)
     if (region.isEmpty() || closed)
         return;
     CDrawContext context = createDrawContext();
-    context.setClipRect(region);
+    const CRect pixels = zoom::toDevice(region, zoomPercent);
+    context.setClipRect(pixels);
     if (background)
         background->draw(&context, CRect(0, 0, size.width(), size.height()));
     else
-        ::fillRect(context.canvas(), region, region, kBlackCColor);
+        ::fillRect(context.canvas(), pixels, pixels, kBlackCColor);
     // Views may be removed by their own drawing in theory; walk a copy.
     const std::vector<CView*> order = views;
     for (CView* view : order) {
@@ -190,7 +220,7 @@ void CFrame::drawArea(const CRect& area)
         CControl* control = dynamic_cast<CControl*>(view);
         const float drawnValue = control ? control->getValue() : 0.0f;
         context.offset = CPoint(0, 0);
-        context.setClipRect(region);
+        context.setClipRect(pixels);
         view->draw(&context);
         // Only a view drawn whole counts as clean; one cut by the region keeps its state.
         const CRect visible = view->getViewSize().intersected(CRect(0, 0, size.width(), size.height()));
@@ -201,7 +231,7 @@ void CFrame::drawArea(const CRect& area)
         }
     }
     if (window)
-        window->invalidate(region.left, region.top, region.right, region.bottom);
+        window->invalidate(pixels.left, pixels.top, pixels.right, pixels.bottom);
 }
 
 void CFrame::updateNow()
@@ -245,7 +275,7 @@ bool CFrame::getCurrentLocation(CPoint& where) const
     int x = 0, y = 0;
     guiPlatform::cursorPosition(x, y);
     const CPoint origin = getScreenOrigin();
-    where = CPoint(x - origin.h, y - origin.v);
+    where = zoom::toUnits(CPoint(x - origin.h, y - origin.v), zoomPercent);
     return true;
 }
 
@@ -264,6 +294,7 @@ CView* CFrame::getCurrentView() const
 CDrawContext CFrame::createDrawContext()
 {
     CDrawContext context(this, screen.canvas(), getScreenOrigin());
+    context.setZoom(zoomPercent);
     return context;
 }
 
@@ -279,6 +310,15 @@ void CFrame::mouse(CDrawContext* context, CPoint& where, long buttons)
         return;
     if (window)
         window->endTextEdit();  // a click anywhere ends typing in a text field
+    // A right click anywhere on the panel offers the editor's menu (the controls take
+    // the left button only).
+    if ((buttons & kRButton) && !modalView && editor) {
+        if (focusView && focusView->isTypeOf("CTextEdit"))
+            setFocusView(nullptr);
+        CPoint at = where;
+        if (editor->openContextMenu(at))
+            return;
+    }
     CView* target = nullptr;
     if (modalView) {
         if (modalView->getMouseEnabled() && modalView->hitTest(where, buttons))
@@ -374,7 +414,7 @@ void CFrame::windowMouseDown(int x, int y, int flags)
 {
     remember();
     CDrawContext context = createDrawContext();
-    CPoint where(x, y);
+    CPoint where = zoom::toUnits(CPoint(x, y), zoomPercent);
     mouse(&context, where, flags);
     forget();
 }
@@ -384,13 +424,23 @@ bool CFrame::windowWheel(int x, int y, float notches, int flags)
     (void)flags;
     remember();
     CDrawContext context = createDrawContext();
-    const bool used = onWheel(&context, CPoint(x, y), notches);
+    const bool used = onWheel(&context, zoom::toUnits(CPoint(x, y), zoomPercent), notches);
     forget();
     return used;
 }
 
 bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)
 {
+    // Shift+F10 (and the menu key, which the backends report as it) opens the panel's
+    // menu, as the system's own windows do, unless a text is being typed.
+    const bool typing = focusView && focusView->isTypeOf("CTextEdit");
+    if (key.virtualKey == kVirtualKeyF10 && (key.modifiers & guiPlatform::kShiftKey) && !typing && !modalView &&
+        editor && !closed) {
+        remember();
+        const bool shown = editor->openContextMenu(CPoint(size.width() / 2, size.height() / 2));
+        forget();
+        return shown;
+    }
     CKeyCode code = key;
     code.modifiers &= kModifierFlags;
     remember();

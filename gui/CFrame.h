@@ -14,8 +14,10 @@ class CFrameEditor;
 
 class CFrame : public CView, private guiPlatform::WindowHandler {
 public:
-    // Opens a child window of `systemWindow` (the host's window) of the rectangle's size.
-    CFrame(const CRect& size, void* systemWindow, CFrameEditor* editor);
+    // Opens a child window of `systemWindow` (the host's window) of the rectangle's size
+    // (editor units) at zoom level `zoomPercent`: the window and its picture are that size
+    // in device pixels, the views keep their editor units.
+    CFrame(const CRect& size, void* systemWindow, CFrameEditor* editor, int zoomPercent = 100);
 
     // Takes the window down: the focus view loses the focus first (a running text edit is
     // committed), then every view is removed (and forgotten), the native window is
@@ -66,6 +68,16 @@ public:
     bool getCurrentLocation(CPoint& where) const;
     CPoint getScreenOrigin() const;
 
+    int getZoom() const { return zoomPercent; }
+    // Asks for another zoom level: at the next idle (when no drawing or input handling
+    // holds the old picture) the window and its picture take the level's size and
+    // everything is redrawn. False for a value that is no level.
+    bool requestZoom(int percent);
+    int pendingZoomLevel() const { return pendingZoom; }
+    // The window's size in device pixels.
+    int deviceWidth() const { return screen.width(); }
+    int deviceHeight() const { return screen.height(); }
+
     CFrameEditor* getEditor() const { return editor; }
     void* getSystemWindow() const { return systemWindow; }
     guiPlatform::Window* getPlatformWindow() const { return window.get(); }
@@ -96,6 +108,7 @@ private:
     bool windowKeyDown(const guiPlatform::KeyPress& key) override;
     void windowFocusLost() override;
     void redrawDirtyViews();
+    void applyPendingZoom();
     // False when the frame was closed while its events were handled.
     bool pumpWindowEvents();
 
@@ -111,4 +124,6 @@ private:
     bool drawing = false;
     int mouseLoops = 0;
     int pumpDepth = 0;
+    int zoomPercent = 100;
+    int pendingZoom = 0;
 };

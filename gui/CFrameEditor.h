@@ -3,6 +3,8 @@
 // its host going while a modal loop (a drag, a menu) holds the thread.
 #pragma once
 
+#include "gui/CGeometry.h"
+
 #include <cstdint>
 
 class CFrameEditor {
@@ -16,6 +18,13 @@ public:
     // changed outside it (host automation) into its controls first, so that input starts
     // from the values the host holds, not from those of the last idle.
     virtual void beforeInput() { }
+    // The panel's context menu: a right click at `where` (editor units) or the keyboard's
+    // Shift+F10 or menu key; true when the editor showed one.
+    virtual bool openContextMenu(const CPoint& where)
+    {
+        (void)where;
+        return false;
+    }
 
 protected:
     ~CFrameEditor() = default;

@@ -54,6 +54,7 @@ enum CVirtualKey {
     kVirtualKeyPageDown = guiPlatform::kKeyPageDown,
     kVirtualKeyEnter = guiPlatform::kKeyEnter,
     kVirtualKeyDelete = guiPlatform::kKeyDelete,
+    kVirtualKeyF10 = guiPlatform::kKeyF10,
 };
 
 // Whether `type` is `name` (the isTypeOf tests).

@@ -30,22 +30,24 @@ CColor mix(const CColor& a, const CColor& b, int percentOfB)
 
 }  // namespace
 
-CDrawnMenuLayout layoutDrawnMenu(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, CFont font)
+CDrawnMenuLayout layoutDrawnMenu(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, CFont font,
+                                 int zoomPercent)
 {
+    auto px = [zoomPercent](int units) { return zoom::scaleLength(units, zoomPercent); };
     CDrawnMenuLayout layout;
     const int perColumn = itemsPerColumn > 0 ? itemsPerColumn : static_cast<int>(items.size());
     int textWidthMax = 0;
     for (const auto& item : items)
         if (!item.separator)
-            textWidthMax = std::max(textWidthMax, textWidth(item.text.c_str(), fontHeight(font)));
-    const int columnWidth = kCheckColumn + textWidthMax + kTextRightMargin;
+            textWidthMax = std::max(textWidthMax, textWidth(item.text.c_str(), px(fontHeight(font))));
+    const int columnWidth = px(kCheckColumn) + textWidthMax + px(kTextRightMargin);
     int x = kBorder, y = kBorder, tallest = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0 && static_cast<int>(i) % perColumn == 0) {
             x += columnWidth + 1;  // a line between the columns
             y = kBorder;
         }
-        const int h = items[i].separator ? kSeparatorHeight : kRowHeight;
+        const int h = px(items[i].separator ? kSeparatorHeight : kRowHeight);
         layout.rows.emplace_back(x, y, x + columnWidth, y + h);
         y += h;
         tallest = std::max(tallest, y);
@@ -61,7 +63,8 @@ void drawDrawnMenu(const Canvas& canvas, const std::vector<guiPlatform::MenuItem
     const CRect all(0, 0, layout.width, layout.height);
     const CColor line = mix(look.backColor, look.textColor, 45);
     fillRect(canvas, all, all, look.backColor);
-    const int height = fontHeight(look.font);
+    auto px = [&look](int units) { return zoom::scaleLength(units, look.zoomPercent); };
+    const int height = px(fontHeight(look.font));
     const TextMetrics metrics = textMetrics(height);
     for (size_t i = 0; i < items.size(); ++i) {
         const CRect& row = layout.rows[i];
@@ -77,12 +80,12 @@ void drawDrawnMenu(const Canvas& canvas, const std::vector<guiPlatform::MenuItem
         if (lit)
             fillRect(canvas, all, row, look.textColor);
         const int baseline = row.top + (row.height() - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
-        drawText(canvas, row, items[i].text.c_str(), row.left + kCheckColumn, baseline, height, text);
+        drawText(canvas, row, items[i].text.c_str(), row.left + px(kCheckColumn), baseline, height, text);
         if (items[i].checked) {
-            // A tick: down from the left, up to the right, two pixels thick.
-            const int cx = row.left + 6, cy = row.top + row.height() / 2;
-            drawLine(canvas, row, CPoint(cx, cy), CPoint(cx + 3, cy + 3), text, 2);
-            drawLine(canvas, row, CPoint(cx + 3, cy + 3), CPoint(cx + 9, cy - 4), text, 2);
+            // A tick: down from the left, up to the right, two pixels thick (at 100 %).
+            const int cx = row.left + px(6), cy = row.top + row.height() / 2;
+            drawLine(canvas, row, CPoint(cx, cy), CPoint(cx + px(3), cy + px(3)), text, px(2));
+            drawLine(canvas, row, CPoint(cx + px(3), cy + px(3)), CPoint(cx + px(9), cy - px(4)), text, px(2));
         }
     }
     // The border.
@@ -228,8 +231,12 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
     guiPlatform::Window* window = frame ? frame->getPlatformWindow() : nullptr;
     if (!window || items.empty())
         return -1;
-    const CDrawnMenuLayout layout = layoutDrawnMenu(items, itemsPerColumn, look.font);
-    std::unique_ptr<guiPlatform::Popup> popup = openMenuPopup(frame, window, layout, x, y);
+    // At the frame's zoom level, below its point in device pixels.
+    CDrawnMenuLook zoomed = look;
+    zoomed.zoomPercent = frame->getZoom();
+    const CDrawnMenuLayout layout = layoutDrawnMenu(items, itemsPerColumn, look.font, zoomed.zoomPercent);
+    std::unique_ptr<guiPlatform::Popup> popup = openMenuPopup(
+        frame, window, layout, zoom::toDevice(x, zoomed.zoomPercent), zoom::toDevice(y, zoomed.zoomPercent));
     if (!popup)
         return -1;
 
@@ -239,7 +246,7 @@ int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items,
     frame->remember();
     while (menu.open && !frame->isClosed()) {
         if (menu.highlighted != shown) {
-            drawDrawnMenu(picture.canvas(), items, layout, menu.highlighted, look);
+            drawDrawnMenu(picture.canvas(), items, layout, menu.highlighted, zoomed);
             const Canvas c = picture.canvas();
             popup->show(c.pixels, c.width, c.height, c.stride);
             shown = menu.highlighted;

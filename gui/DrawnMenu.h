@@ -14,6 +14,7 @@ struct CDrawnMenuLook {
     CFont font = kNormalFontSmall;
     CColor textColor = kBlackCColor;
     CColor backColor = kWhiteCColor;
+    int zoomPercent = 100;  // the menu grows with the editor
 };
 
 // The rows' layout: where each item lies in the popup, and the popup's size.
@@ -21,7 +22,8 @@ struct CDrawnMenuLayout {
     std::vector<CRect> rows;  // one per item, popup coordinates
     int width = 0, height = 0;
 };
-CDrawnMenuLayout layoutDrawnMenu(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, CFont font);
+CDrawnMenuLayout layoutDrawnMenu(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, CFont font,
+                                 int zoomPercent = 100);
 // Draws the menu with the row `highlighted` (-1 for none) into `canvas`.
 void drawDrawnMenu(const Canvas& canvas, const std::vector<guiPlatform::MenuItem>& items,
                    const CDrawnMenuLayout& layout, int highlighted, const CDrawnMenuLook& look);
@@ -30,7 +32,7 @@ void drawDrawnMenu(const Canvas& canvas, const std::vector<guiPlatform::MenuItem
 // nothing changes.
 int drawnMenuStep(const std::vector<guiPlatform::MenuItem>& items, int itemsPerColumn, int highlighted, int key);
 
-// Shows the menu below (x, y) of the frame's window and waits for the user's choice: the
-// index of the chosen item, or -1 (cancelled, or the frame closed meanwhile).
+// Shows the menu below (x, y) (editor units) of the frame's window, at the frame's level, and waits for the user's
+// choice: the index of the chosen item, or -1 (cancelled, or the frame closed meanwhile).
 int runDrawnMenu(CFrame* frame, const std::vector<guiPlatform::MenuItem>& items, int x, int y, int itemsPerColumn,
                  const CDrawnMenuLook& look);

@@ -167,7 +167,8 @@ void COptionMenu::mouse(CDrawContext* context, CPoint&, long buttons)
     guiPlatform::Window* window = frame->getPlatformWindow();
     const int chosen =
         window->hasSystemControls()
-            ? window->popupMenu(items, size.left, size.bottom, static_cast<int>(itemsPerColumn))
+            ? window->popupMenu(items, zoom::toDevice(size.left, frame->getZoom()),
+                                zoom::toDevice(size.bottom, frame->getZoom()), static_cast<int>(itemsPerColumn))
             : runDrawnMenu(frame, items, size.left, size.bottom, static_cast<int>(itemsPerColumn),
                            CDrawnMenuLook{font == kSystemFont ? kNormalFontSmall : font, fontColor, backColor});
     if (!frame->isClosed() && parentFrame == frame && chosen >= 0 && setCurrent(chosen) && listener)

@@ -67,34 +67,35 @@ void CTextEdit::draw(CDrawContext* context)
     setDirty(false);
 }
 
-int CTextEdit::editingTextLeft(int width, int caretOffset) const
+int CTextEdit::editingTextLeft(const CRect& field, int margin, int width, int caretOffset) const
 {
-    const int room = size.width() - 2;
+    const int room = field.width() - 2 * margin;
     if (width <= room) {
         if (horiTxtAlign == kLeftText)
-            return size.left + 1;
+            return field.left + margin;
         if (horiTxtAlign == kRightText)
-            return size.right - 1 - width;
-        return size.left + (size.width() - width) / 2;
+            return field.right - margin - width;
+        return field.left + (field.width() - width) / 2;
     }
     // Longer than the field: the start stays in view until the caret would leave it.
-    return caretOffset <= room - 1 ? size.left + 1 : size.right - 2 - caretOffset;
+    return caretOffset <= room - margin ? field.left + margin : field.right - 2 * margin - caretOffset;
 }
 
 void CTextEdit::drawEditing(CDrawContext* context)
 {
     // As the system's field shows itself: the back colour, the text, the selection and the
     // caret, nothing outside the field.
-    CRect field = size;
-    field.offset(context->offset.h, context->offset.v);
+    // In canvas pixels, the lettering at the context's level.
+    const CRect field = context->toCanvas(size);
     const CRect clip = context->getClipRect().intersected(field);
     const Canvas& canvas = context->canvas();
     ::fillRect(canvas, clip, field, backColor);
-    const int height = fontHeight(font);
+    const int height = context->canvasLength(fontHeight(font));
+    const int margin = context->canvasLength(1);
     const TextMetrics metrics = textMetrics(height);
     const std::string& value = drawnEdit->text();
     const int caretOffset = textWidth(value.substr(0, drawnEdit->caret()).c_str(), height);
-    const int left = editingTextLeft(textWidth(value.c_str(), height), caretOffset) + context->offset.h;
+    const int left = editingTextLeft(field, margin, textWidth(value.c_str(), height), caretOffset);
     const int baseline = field.top + (field.height() - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
     drawText(canvas, clip, value.c_str(), left, baseline, height, fontColor);
     const size_t start = drawnEdit->selectionStart(), end = drawnEdit->selectionEnd();
@@ -107,7 +108,7 @@ void CTextEdit::drawEditing(CDrawContext* context)
         drawText(canvas, clip.intersected(band), selected.c_str(), from, baseline, height, kSelectionTextColor);
     }
     const int caretX = left + caretOffset;
-    ::fillRect(canvas, clip, CRect(caretX, baseline - metrics.ascent, caretX + 1, baseline + metrics.descent),
+    ::fillRect(canvas, clip, CRect(caretX, baseline - metrics.ascent, caretX + margin, baseline + metrics.descent),
                fontColor);
 }
 
@@ -116,16 +117,20 @@ void CTextEdit::mouse(CDrawContext* context, CPoint& where, long buttons)
     if (!takesClick(context, buttons) || !parentFrame)
         return;
     if (drawnEdit) {
-        // A click into the field being edited puts the caret at the nearest character.
-        const int height = fontHeight(font);
+        // A click into the field being edited puts the caret at the nearest character (in
+        // device pixels, where the characters are laid out).
+        const int percent = context ? context->getZoom() : 100;
+        const int height = zoom::scaleLength(fontHeight(font), percent);
         const std::string& value = drawnEdit->text();
         const int caretOffset = textWidth(value.substr(0, drawnEdit->caret()).c_str(), height);
-        const int left = editingTextLeft(textWidth(value.c_str(), height), caretOffset);
+        const int left = editingTextLeft(zoom::toDevice(size, percent), zoom::scaleLength(1, percent),
+                                         textWidth(value.c_str(), height), caretOffset);
+        const int clickX = zoom::toDevice(where.h, percent);
         size_t index = 0;
         while (index < value.size() && left + (textWidth(value.substr(0, index).c_str(), height) +
                                                textWidth(value.substr(0, index + 1).c_str(), height)) /
                                                    2 <
-                                           where.h)
+                                           clickX)
             ++index;
         drawnEdit->placeCaret(index);
         setDirty(true);
@@ -166,13 +171,16 @@ void CTextEdit::takeFocus()
         setDirty(true);
         return;
     }
+    // The system's field sits on the view's device pixels, its font at the frame's level.
+    const int percent = parentFrame->getZoom();
+    const CRect field = zoom::toDevice(size, percent);
     guiPlatform::TextEditRequest request;
-    request.left = size.left;
-    request.top = size.top;
-    request.right = size.right;
-    request.bottom = size.bottom;
+    request.left = field.left;
+    request.top = field.top;
+    request.right = field.right;
+    request.bottom = field.bottom;
     request.text = text;
-    request.fontHeight = fontHeight(font);
+    request.fontHeight = zoom::scaleLength(fontHeight(font), percent);
     request.textColor = packPixel(fontColor);
     request.backColor = packPixel(backColor);
     request.alignment = horiTxtAlign == kLeftText ? 0 : (horiTxtAlign == kRightText ? 2 : 1);

@@ -75,7 +75,7 @@ private:
     void drawEditing(CDrawContext* context);
     // Where the text starts (frame x) while the toolkit edits it: centred as shown when it
     // fits, else scrolled so that the caret stays inside.
-    int editingTextLeft(int textWidth, int caretOffset) const;
+    int editingTextLeft(const CRect& field, int margin, int textWidth, int caretOffset) const;
 
     std::string text;
     CColor backColor = kWhiteCColor;

@@ -38,6 +38,9 @@ struct CEditOptions {
     std::string logFile;  // every line (the host's callbacks included) goes there
     std::string commandFile;  // lines appended to it are read as on stdin
     double signalDb = -6.0;
+    // How the host takes a request to resize the window: "allow" resizes it, "refuse"
+    // answers it with 0, "none" says in canDo "sizeWindow" that it cannot.
+    std::string sizeWindow = "allow";
 };
 
 // Every line of the session goes to one log: standard output, or the --log file.
@@ -248,6 +251,10 @@ bool parseEditOptions(const std::vector<std::string>& args, CEditOptions& option
             if (!parseNumber(args[++i], number) || number > 0 || number < -120)
                 return error = "bad value for --level: '" + args[i] + "' (-120 to 0 dBFS)", false;
             options.signalDb = number;
+        } else if (arg == "--size-window" && hasValue) {
+            options.sizeWindow = args[++i];
+            if (options.sizeWindow != "allow" && options.sizeWindow != "refuse" && options.sizeWindow != "none")
+                return error = "bad value for --size-window: '" + options.sizeWindow + "' (allow, refuse, none)", false;
         } else if (arg == "--print-params") {
             options.printParams = true;
         } else if (arg == "--print-levels") {
@@ -457,6 +464,15 @@ int runEdit(const std::vector<std::string>& args)
     if (!window)
         return failed(error);
     say("size %d %d", width, height);
+    if (options.sizeWindow != "none") {
+        const bool allow = options.sizeWindow == "allow";
+        CEditWindow* resized = window.get();
+        plugin->settings().sizeWindow = [allow, resized](int w, int h) {
+            const bool done = allow && resized->resizeClient(w, h);
+            say("%s %d %d", done ? "resized" : "resize-refused", w, h);
+            return done;
+        };
+    }
 
     CAudioLoop audio(*plugin, options);
     plugin->resume();
@@ -524,6 +540,9 @@ const CCommand kEditCommand = {
     "                         until the end of the run)\n"
     "  --screenshot FILE      write the window's picture as PNG after the first opening drew\n"
     "  --print-params         print 'param INDEX VALUE DISPLAY' for every change seen\n"
+    "  --size-window MODE     the editor's requests to resize the window (audioMasterSizeWindow):\n"
+    "                         allow (default; 'resized W H'), refuse ('resize-refused W H'), or\n"
+    "                         none (canDo \"sizeWindow\" answers no)\n"
     "  --print-levels         print the host-measured input and output levels twice a second\n"
     "  --count-gui-objects    print 'gui-objects N GDI USER CHILDREN KIB' after every close: GDI\n"
     "                         and USER objects, windows left in ours, private memory (-1:\n"

@@ -16,6 +16,9 @@ public:
 
     // What effEditOpen gets as the parent window.
     virtual void* handle() = 0;
+    // Gives the client area a new size (a plug-in's audioMasterSizeWindow); false when the
+    // window cannot take it.
+    virtual bool resizeClient(int width, int height) = 0;
     // Screen position of the client area's top-left pixel.
     virtual void clientOrigin(int& x, int& y) = 0;
     // Handles the messages waiting for this thread's windows; false once the user closed

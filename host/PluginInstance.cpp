@@ -323,8 +323,15 @@ VstIntPtr CPluginInstance::answerHost(VstInt32 opcode, VstInt32 index, VstIntPtr
         for (const char* text : kHostCanDo)
             if (std::strcmp(static_cast<const char*>(ptr), text) == 0)
                 return 1;
+        if (std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0)
+            return hostSettings.sizeWindow ? 1 : 0;
         return 0;
     }
+    case audioMasterSizeWindow:
+        // Sizes beyond any screen are refused before the window is touched.
+        if (!hostSettings.sizeWindow || index <= 0 || value <= 0 || index > 16384 || value > 16384)
+            return 0;
+        return hostSettings.sizeWindow(static_cast<int>(index), static_cast<int>(value)) ? 1 : 0;
     case audioMasterGetLanguage:
         return 1;  // English
     case audioMasterGetDirectory:

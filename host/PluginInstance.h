@@ -7,6 +7,7 @@
 #include "host/PluginLibrary.h"
 #include "vst/aeffect.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ struct CHostSettings {
     bool answerTime = true;  // audioMasterGetTime gives a record (else 0)
     bool printCallbacks = false;  // automate / begin / end edit / update display lines
     CLineLog* callbackLog = nullptr;  // where those lines go (null: standard error)
+    // A plug-in's request to resize its editor's window (audioMasterSizeWindow): true when
+    // done. Unset, the host answers canDo "sizeWindow" with no.
+    std::function<bool(int width, int height)> sizeWindow;
 };
 
 class CPluginInstance {

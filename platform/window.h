@@ -42,6 +42,7 @@ enum VirtualKey : int {
     kKeyPageDown = 16,
     kKeyEnter = 19,
     kKeyDelete = 22,
+    kKeyF10 = 49,  // with Shift (and the menu key, reported as it): the context menu
 };
 
 // A key as the toolkit sees it: a character (Latin-1) or a VirtualKey.
@@ -124,6 +125,9 @@ public:
     virtual void invalidate(int left, int top, int right, int bottom) = 0;
     // Shows a pending repaint now instead of waiting for the message loop.
     virtual void updateNow() = 0;
+    // Gives the window a new size (device pixels); the caller then hands it a picture of
+    // that size (setImage) and redraws.
+    virtual void resize(int width, int height) = 0;
     // Where the plug-in itself takes the window's events (X11, at each idle and each turn
     // of a modal mouse loop): handles the pending ones now. Win32 has the host's loop.
     virtual void pumpEvents() { }
@@ -156,6 +160,10 @@ std::unique_ptr<Popup> createPopup(void* owner, const PopupRequest& request);
 bool nativeWindowRect(void* native, int& x, int& y, int& width, int& height);
 // Size of the screen that windows open on.
 void screenSize(int& width, int& height);
+// The scale the system asks of windows in `parent` (the host's window): 1.0 at 96 DPI,
+// 2.0 at 192. Windows: the monitor's DPI of the window where the system tells it, else
+// its device context's; X11: GDK_SCALE where set, else the Xft.dpi resource.
+double systemScale(void* parent);
 
 // Buttons held now (left and right as the user sees them) and the modifier keys.
 int mouseButtons();
@@ -170,6 +178,10 @@ void sleepMilliseconds(int milliseconds);
 // The bitmap resource `id` of the plug-in library as a packed device-independent bitmap
 // (header followed by the pixels); the bytes stay valid while the library is loaded.
 bool bitmapResource(int id, const unsigned char** dib, size_t* size);
+
+// The picture of bitmap resource `id` drawn for zoom level `levelPercent` (above 100), in
+// the compact form that gui/CBitmap.cpp reads; false where the library holds none.
+bool zoomedBitmapResource(int id, int levelPercent, const unsigned char** data, size_t* size);
 
 // Per-thread system services the editor needs (COM on Windows); pairs of calls.
 bool initializeThreadServices();

@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev libstb-dev libcairo2-dev librsvg2-bin
   python3-cairo python3-fonttools fonts-urw-base35
   python3-mpmath  # scripts/generate-maths-tables.py (the engine's arctangent and tanh tables)
+  python3-numpy  # resources/art/zoomed.py (the zoom levels' frame differences)
   zam-plugins lsp-plugins-vst ardour
   gnuplot-nox valgrind clang libclang-rt-14-dev clang-format
   lv2-dev  # the LV2 plug-in's headers (the only LV2 code in the bundle)

@@ -34,6 +34,7 @@ protected:
         headlessGui::reset();
         platform::headless::reset();
         editorHostEvents().clear();
+        editorResizeHost() = EditorResizeHost();
         previousStore = settings::replaceSettingsStore(&store);  // memory slots in memory
         effect = std::make_unique<EditorTestEffect>();
         editor = effect->adEditor();

@@ -6,16 +6,36 @@
 #include "editor/ADEditor.h"
 #include "presets/tests/TestEffect.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 // What the editor sent to the host: automation and the edit brackets, in order.
 using EditorHostEvent = HostCall;
 inline std::vector<EditorHostEvent>& editorHostEvents() { return hostCalls(); }
 
-inline VstIntPtr editorTestHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void*, float opt)
+// How the test host answers a plug-in that asks to resize its window, and what it was asked.
+struct EditorResizeHost {
+    bool canResize = false;  // the answer to canDo "sizeWindow"
+    bool accepts = true;  // the answer to audioMasterSizeWindow
+    std::vector<std::pair<int, int>> requests;
+};
+inline EditorResizeHost& editorResizeHost()
+{
+    static EditorResizeHost host;
+    return host;
+}
+
+inline VstIntPtr editorTestHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
     if (opcode == audioMasterVersion)
         return 2400;
+    if (opcode == audioMasterCanDo)
+        return ptr && std::string(static_cast<const char*>(ptr)) == "sizeWindow" && editorResizeHost().canResize;
+    if (opcode == audioMasterSizeWindow) {
+        editorResizeHost().requests.emplace_back(index, static_cast<int>(value));
+        return editorResizeHost().accepts ? 1 : 0;
+    }
     if (opcode == audioMasterAutomate || opcode == audioMasterBeginEdit || opcode == audioMasterEndEdit)
         editorHostEvents().push_back({opcode, index, opt});
     return 0;

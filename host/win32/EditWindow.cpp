@@ -49,6 +49,14 @@ public:
 
     void* handle() override { return window; }
 
+    bool resizeClient(int width, int height) override
+    {
+        RECT frame{0, 0, width, height};
+        AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE, 0);
+        return SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    }
+
     void clientOrigin(int& x, int& y) override
     {
         POINT origin{0, 0};

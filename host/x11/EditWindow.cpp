@@ -62,6 +62,24 @@ public:
 
     void* handle() override { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
+    bool resizeClient(int newWidth, int newHeight) override
+    {
+        if (newWidth <= 0 || newHeight <= 0)
+            return false;
+        width = newWidth;
+        height = newHeight;
+        // The window's fixed size goes with it.
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = PMinSize | PMaxSize;
+        hints->min_width = hints->max_width = width;
+        hints->min_height = hints->max_height = height;
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+        XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(display, False);
+        return true;
+    }
+
     void clientOrigin(int& x, int& y) override
     {
         ::Window child = 0;

@@ -12,7 +12,8 @@
 namespace headlessGui {
 
 // Back to the start state: cursor (0, 0), no buttons, time 1000 ms, double-click time
-// 500 ms, screen origin (0, 0), no hook, no answers, no bitmaps registered by tests.
+// 500 ms, screen origin (0, 0), no hook, no answers, no bitmaps registered by tests,
+// system scale 1.
 void reset();
 
 void setCursor(int screenX, int screenY);
@@ -47,6 +48,12 @@ const guiPlatform::TextEditRequest& lastTextEdit();
 
 // A bitmap resource seen by the toolkit in place of the library's own (0x00RRGGBB rows).
 void registerBitmap(int id, int width, int height, const std::vector<uint32_t>& pixels);
+
+// The scale that systemScale() reports (the display's DPI / 96).
+void setSystemScale(double scale);
+// A window's size in device pixels (as created, then as resized) and its resizes.
+void windowSize(guiPlatform::Window* window, int& width, int& height);
+int resizeCount(guiPlatform::Window* window);
 
 // Windows alive now, and the last one created (null when none).
 int windowCount();

@@ -23,6 +23,7 @@ struct Script {
     headlessGui::PopupRecord popup;
     guiPlatform::TextEditRequest textEdit;
     std::map<int, std::vector<unsigned char>> bitmaps;
+    double systemScale = 1.0;
 };
 
 Script& script()
@@ -59,6 +60,12 @@ public:
     void setImage(const uint32_t*, int, int, int) override { }
     void invalidate(int, int, int, int) override { ++invalidations; }
     void updateNow() override { }
+    void resize(int w, int h) override
+    {
+        width = w;
+        height = h;
+        ++resizes;
+    }
     void screenOrigin(int& x, int& y) override
     {
         x = originX;
@@ -107,6 +114,8 @@ public:
     guiPlatform::WindowHandler* handler;
     int originX = 0, originY = 0;
     int invalidations = 0;
+    int width = 0, height = 0;
+    int resizes = 0;
     std::function<void(bool, const std::string&)> pendingEdit;
     std::string pendingText;
 };
@@ -160,9 +169,10 @@ namespace guiPlatform {
 std::unique_ptr<Window> createWindow(void* parent, int width, int height, WindowHandler* handler)
 {
     (void)parent;
-    (void)width;
-    (void)height;
-    return std::make_unique<HeadlessWindow>(handler);
+    auto window = std::make_unique<HeadlessWindow>(handler);
+    window->width = width;
+    window->height = height;
+    return window;
 }
 
 std::unique_ptr<Popup> createPopup(void*, const PopupRequest&) { return nullptr; }
@@ -174,6 +184,8 @@ void screenSize(int& width, int& height)
     width = 1280;
     height = 1024;
 }
+
+double systemScale(void*) { return script().systemScale; }
 
 int mouseButtons() { return script().buttons; }
 
@@ -231,6 +243,7 @@ void reset()
     s.popup = PopupRecord();
     s.textEdit = guiPlatform::TextEditRequest();
     s.bitmaps.clear();
+    s.systemScale = 1.0;
 }
 
 void setCursor(int screenX, int screenY)
@@ -260,6 +273,16 @@ void registerBitmap(int id, int width, int height, const std::vector<uint32_t>& 
 {
     script().bitmaps[id] = encodeDib(width, height, pixels);
 }
+
+void setSystemScale(double scale) { script().systemScale = scale; }
+
+void windowSize(guiPlatform::Window* window, int& width, int& height)
+{
+    width = asHeadless(window)->width;
+    height = asHeadless(window)->height;
+}
+
+int resizeCount(guiPlatform::Window* window) { return asHeadless(window)->resizes; }
 
 int windowCount() { return static_cast<int>(windows().size()); }
 guiPlatform::Window* lastWindow() { return windows().empty() ? nullptr : windows().back(); }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include <string>
 
 namespace {
@@ -55,6 +57,7 @@ int virtualKeyFor(WPARAM vk)
         {VK_UP, guiPlatform::kKeyUp},         {VK_RIGHT, guiPlatform::kKeyRight},
         {VK_DOWN, guiPlatform::kKeyDown},     {VK_PRIOR, guiPlatform::kKeyPageUp},
         {VK_NEXT, guiPlatform::kKeyPageDown}, {VK_DELETE, guiPlatform::kKeyDelete},
+        {VK_F10, guiPlatform::kKeyF10},
     };
     for (const auto& k : kKeys)
         if (k.win == vk)
@@ -129,6 +132,14 @@ public:
     {
         if (hwnd)
             UpdateWindow(hwnd);
+    }
+
+    void resize(int w, int h) override
+    {
+        if (!hwnd || w <= 0 || h <= 0)
+            return;
+        pixels = nullptr;  // the caller hands over a picture of the new size
+        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     void screenOrigin(int& x, int& y) override
@@ -290,6 +301,16 @@ private:
                                      messageFlags(wParam, button));
             return 0;
         }
+        case WM_CONTEXTMENU:
+            // From the keyboard (the menu key, Shift+F10): as the toolkit's Shift+F10.
+            if (lParam == -1) {
+                guiPlatform::KeyPress key;
+                key.virtualKey = 49;
+                key.modifiers = guiPlatform::kShiftKey;
+                handler->windowKeyDown(key);
+                return 0;
+            }
+            break;
         case WM_MOUSEWHEEL: {
 
             POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -447,6 +468,30 @@ void screenSize(int& width, int& height)
 {
     width = GetSystemMetrics(SM_CXSCREEN);
     height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+double systemScale(void* parent)
+{
+    HWND window = static_cast<HWND>(parent);
+    // GetDpiForWindow exists from Windows 10 1607 on: looked up, not linked.
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    FARPROC found = user32 ? GetProcAddress(user32, "GetDpiForWindow") : nullptr;
+    UINT dpi = 0;
+    if (found && window) {
+        DpiForWindow dpiForWindow = nullptr;
+        static_assert(sizeof dpiForWindow == sizeof found, "function pointers of one size");
+        std::memcpy(&dpiForWindow, &found, sizeof found);
+        dpi = dpiForWindow(window);
+    }
+    if (dpi == 0) {
+        HDC dc = GetDC(window);
+        if (dc) {
+            dpi = static_cast<UINT>(GetDeviceCaps(dc, LOGPIXELSX));
+            ReleaseDC(window, dc);
+        }
+    }
+    return dpi > 0 ? dpi / 96.0 : 1.0;
 }
 
 int mouseButtons()

@@ -21,6 +21,7 @@ using GuiKey = guiPlatform::KeyPress;
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 #include <time.h>
 
 #include <sys/ipc.h>
@@ -44,6 +45,7 @@ int virtualKeyFor(KeySym symbol)
         {XK_Left, kKeyLeft},      {XK_Up, kKeyUp},          {XK_Right, kKeyRight},   {XK_Down, kKeyDown},
         {XK_Prior, kKeyPageUp},   {XK_Next, kKeyPageDown},  {XK_Delete, kKeyDelete}, {XK_KP_Left, kKeyLeft},
         {XK_KP_Up, kKeyUp},       {XK_KP_Right, kKeyRight}, {XK_KP_Down, kKeyDown},  {XK_KP_Delete, kKeyDelete},
+        {XK_F10, kKeyF10},        {XK_Menu, kKeyF10},
     };
     for (const auto& k : kKeys)
         if (k.symbol == symbol)
@@ -64,6 +66,8 @@ GuiKey keyPressOf(XKeyEvent& event)
     else if (symbol >= 0x20 && symbol < 0x7f)
         key.character = static_cast<int>(symbol);  // the letter of Ctrl+letter
     key.modifiers = x11::modifierFlags(event.state);
+    if (symbol == XK_Menu)
+        key.modifiers |= guiPlatform::kShiftKey;  // the menu key asks what Shift+F10 asks
     return key;
 }
 
@@ -233,6 +237,18 @@ public:
     void invalidate(int left, int top, int right, int bottom) override { dirty.add(left, top, right, bottom); }
 
     void updateNow() override { present(); }
+
+    void resize(int w, int h) override
+    {
+        if (!connection || !window || destroyed || w <= 0 || h <= 0)
+            return;
+        width = w;
+        height = h;
+        pixels = nullptr;  // the caller hands over a picture of the new size
+        image = std::make_unique<ScreenImage>(*connection, width, height);
+        XResizeWindow(connection->display(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(connection->display());
+    }
 
     void present() override
     {
@@ -613,6 +629,48 @@ void screenSize(int& width, int& height)
     width = DisplayWidth(connection->display(), connection->screen());
     height = DisplayHeight(connection->display(), connection->screen());
     x11::Connection::release();
+}
+
+namespace {
+
+// The value of a resource line "name:\tvalue" in the server's resource string, or 0.
+double resourceNumber(const char* resources, const char* name)
+{
+    if (!resources)
+        return 0.0;
+    const size_t length = std::strlen(name);
+    for (const char* line = resources; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end)
+            end = line + std::strlen(line);
+        if (static_cast<size_t>(end - line) > length && std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            const std::string value(line + length + 1, end);
+            char* parsed = nullptr;
+            const double number = std::strtod(value.c_str(), &parsed);
+            return parsed != value.c_str() && number > 0.0 && number < 10000.0 ? number : 0.0;
+        }
+        line = *end ? end + 1 : end;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+double systemScale(void*)
+{
+    // GDK_SCALE is a whole factor that the user set for every window.
+    if (const char* gdk = std::getenv("GDK_SCALE")) {
+        char* end = nullptr;
+        const long factor = std::strtol(gdk, &end, 10);
+        if (end != gdk && *end == '\0' && factor >= 1 && factor <= 8)
+            return static_cast<double>(factor);
+    }
+    x11::Connection* connection = x11::Connection::acquire();
+    if (!connection)
+        return 1.0;
+    const double dpi = resourceNumber(XResourceManagerString(connection->display()), "Xft.dpi");
+    x11::Connection::release();
+    return dpi > 0.0 ? dpi / 96.0 : 1.0;
 }
 
 int mouseButtons()

@@ -1,9 +1,11 @@
 // mk_art_tables: writes what the artwork is drawn from as JSON, read from the tables the code
-// itself compiles (resources/ResourceTable.h, editor/EditorLayout.h): the bitmap rows, the
-// control rows and the layout constants the pictures follow. The build compiles and runs it
+// itself compiles (resources/ResourceTable.h, editor/EditorLayout.h, gui/Zoom.h): the bitmap
+// rows, the control rows, the layout constants the pictures follow and the zoom levels they
+// are drawn for. The build compiles and runs it
 // with the build machine's compiler (also in the cross builds) before drawing the artwork,
 // so the pictures never read a header by pattern. Usage: mk_art_tables OUT.json
 #include "editor/EditorLayout.h"
+#include "gui/Zoom.h"
 #include "resources/ResourceTable.h"
 
 #include <cstdio>
@@ -71,7 +73,10 @@ int main(int argc, char** argv)
         std::fprintf(out, "%s\n    {\"id\": %d, \"width\": %d, \"height\": %d, \"frames\": %d, \"name\": \"%s\"}",
                      i ? "," : "", row.id, row.width, row.height, row.frames, row.name);
     }
-    std::fprintf(out, "\n  ],\n  \"controls\": [");
+    std::fprintf(out, "\n  ],\n  \"zoomLevels\": [");
+    for (int i = 0; i < kNumZoomLevels; ++i)
+        std::fprintf(out, "%s%d", i ? ", " : "", kZoomLevels[i]);
+    std::fprintf(out, "],\n  \"controls\": [");
     bool first = true;
     // Bar rows give their top counted up from the window's bottom edge, as the table does.
     for (const MainControl& row : kMainControls)

@@ -13,29 +13,72 @@ def new_surface(width, height):
     return cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
 
 
-def crop(background, x, y, width, height):
-    surface = new_surface(width, height)
+def device(units, percent):
+    """The device pixel where an editor coordinate lands at a zoom level (rounded half up),
+    as the toolkit places it (gui/Zoom.h)."""
+    return (units * percent + 50) // 100
+
+
+class Placed:
+    """A picture of width x height editor units whose top-left corner sits at editor point
+    (x, y), at a zoom level: its device size follows from where its edges land, and
+    `shift` is how far its exact origin lies from the device pixel it starts at."""
+
+    def __init__(self, x, y, width, height, percent):
+        self.percent = percent
+        self.left, self.top = device(x, percent), device(y, percent)
+        self.width = device(x + width, percent) - self.left
+        self.height = device(y + height, percent) - self.top
+        self.shift = (x * percent / 100 - self.left, y * percent / 100 - self.top)
+
+    def context(self, surface, top=0):
+        """A context that draws in the picture's editor units onto `surface`, its origin
+        `top` device rows down."""
+        ctx = cairo.Context(surface)
+        ctx.translate(self.shift[0], top + self.shift[1])
+        ctx.scale(self.percent / 100, self.percent / 100)
+        return ctx
+
+
+def crop(background, x, y, width, height, percent=100):
+    placed = Placed(x, y, width, height, percent)
+    surface = new_surface(placed.width, placed.height)
     ctx = cairo.Context(surface)
-    ctx.set_source_surface(background, -x, -y)
+    ctx.set_source_surface(background, -placed.left, -placed.top)
     ctx.paint()
     return surface
 
 
-def strip(background, origin, row, draw_frame):
+def strip(background, origin, row, draw_frame, percent=100):
     """A vertical strip of frames, each one the background under the control with the
     control's state drawn over it."""
     frame_h = row.height // row.frames
-    surface = new_surface(row.width, row.height)
-    ctx = cairo.Context(surface)
+    placed = Placed(origin[0], origin[1], row.width, frame_h, percent)
+    surface = new_surface(placed.width, placed.height * row.frames)
     for i in range(row.frames):
+        top = i * placed.height
+        ctx = placed.context(surface, top)
         ctx.save()
-        ctx.translate(0, i * frame_h)
-        ctx.rectangle(0, 0, row.width, frame_h)
-        ctx.clip()
-        ctx.set_source_surface(background, -origin[0], -origin[1])
+        ctx.identity_matrix()
+        ctx.rectangle(0, top, placed.width, placed.height)
+        ctx.clip()  # in device pixels: the frame's own rows
+        ctx.set_source_surface(background, -placed.left, top - placed.top)
         ctx.paint()
-        draw_frame(ctx, i)
         ctx.restore()
+        ctx.save()
+        ctx.identity_matrix()
+        ctx.rectangle(0, top, placed.width, placed.height)
+        ctx.restore()
+        ctx.clip()
+        draw_frame(ctx, i)
+    return surface
+
+
+def standalone(row, origin, percent, draw):
+    """A picture drawn on its own (not over the background) at its place."""
+    placed = Placed(origin[0], origin[1], row.width, row.height, percent)
+    surface = new_surface(placed.width, placed.height)
+    draw(placed.context(surface), row.width, row.height)
     return surface
 
 
@@ -58,7 +101,7 @@ def placement(row):
     return origin
 
 
-def render(row, background):
+def render(row, background, percent=100):
     name = row.name
     frame_h = row.height // row.frames
     last = max(row.frames - 1, 1)
@@ -67,15 +110,11 @@ def render(row, background):
     if name == "background":
         return background
     if name == "meter_cover":
-        return crop(background, *origin, row.width, row.height)
+        return crop(background, *origin, row.width, row.height, percent)
     if name == "meter_face":
-        surface = new_surface(row.width, row.height)
-        controls.meter_face(cairo.Context(surface), row.width, row.height)
-        return surface
+        return standalone(row, origin, percent, controls.meter_face)
     if name == "about":
-        surface = new_surface(row.width, row.height)
-        about.about(cairo.Context(surface), row.width, row.height)
-        return surface
+        return standalone(row, origin, percent, about.about)
     if name == "knob_ratio":
         def frame(ctx, i):
             controls.pointer_knob(ctx, cx, cy, row.width * 0.27, layout.pointer_angle(i / last))
@@ -99,18 +138,26 @@ def render(row, background):
             controls.rocker(ctx, row.width, frame_h, i)
     else:
         raise SystemExit(f"no picture for table row '{name}'")
-    return strip(background, origin, row, frame)
+    return strip(background, origin, row, frame, percent)
 
 
-def render_all(rows):
+def render_all(rows, percent=100):
+    """Every picture of the table drawn from its vector sources at a zoom level: each
+    picture's pixels are where the toolkit shows them, so the control pictures join the
+    background seamlessly at every level."""
     bg_row = next(r for r in rows if r.name == "background")
-    background = new_surface(bg_row.width, bg_row.height)
-    panel.paint_background(cairo.Context(background), bg_row.width, bg_row.height)
+    placed = Placed(0, 0, bg_row.width, bg_row.height, percent)
+    background = new_surface(placed.width, placed.height)
+    panel.paint_background(placed.context(background), bg_row.width, bg_row.height)
     pictures = {}
     for row in rows:
-        surface = render(row, background)
-        if (surface.get_width(), surface.get_height()) != (row.width, row.height):
-            raise SystemExit(f"{row.name}: drawn {surface.get_width()}x{surface.get_height()}, "
-                             f"table says {row.width}x{row.height}")
+        surface = render(row, background, percent)
+        origin = placement(row)
+        frame_h = row.height // row.frames
+        expected = Placed(origin[0], origin[1], row.width, frame_h, percent)
+        size = (expected.width, expected.height * row.frames)
+        if (surface.get_width(), surface.get_height()) != size:
+            raise SystemExit(f"{row.name}: drawn {surface.get_width()}x{surface.get_height()} at {percent} %, "
+                             f"the table's row makes {size[0]}x{size[1]}")
         pictures[row.name] = surface
     return pictures

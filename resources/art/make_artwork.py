@@ -3,7 +3,8 @@
   <name>.bmp            one 24-bit bitmap per table row,
   bitmaps.rc            the Windows resource script (id BITMAP "file"),
   EmbeddedBitmaps.cpp   the same file bytes as C++ arrays for the native build,
-  ArtworkPlacement.h    the window position each picture was drawn for (for the tests).
+  ArtworkPlacement.h    the window position each picture was drawn for (for the tests),
+  ZoomedBitmaps.cpp     every picture at each zoom level above 100 % (see zoomed.py).
 With --preview DIR it also writes, for review, panel.png and panel-2.png (the assembled
 window in two states), about.png (with the version text) and sheet.png (every resource
 with its frames side by side).
@@ -36,6 +37,7 @@ def main():
     from compose import render_all
     from outputs import embedded_source, placement_header, resource_script, write_if_changed
     from preview import write_previews
+    from zoomed import packed_picture, zoomed_source
 
     rows = tables.rows()
     pictures = render_all(rows)
@@ -46,6 +48,12 @@ def main():
     write_if_changed(os.path.join(args.out, "bitmaps.rc"), resource_script(rows, args.out))
     write_if_changed(os.path.join(args.out, "EmbeddedBitmaps.cpp"), embedded_source(rows, files))
     write_if_changed(os.path.join(args.out, "ArtworkPlacement.h"), placement_header(rows))
+    packed = {}
+    for level in tables.zoom_levels()[1:]:
+        drawn = render_all(rows, level)
+        for row in rows:
+            packed[(level, row.name)] = packed_picture(drawn[row.name], row.frames)
+    write_if_changed(os.path.join(args.out, "ZoomedBitmaps.cpp"), zoomed_source(rows, packed))
 
     if args.preview:
         write_previews(rows, pictures, args.preview, args.version)

@@ -1,6 +1,6 @@
 """The tables the artwork is drawn from, as mk_art_tables (ArtTables.cpp) writes them from the
-C++ tables themselves (resources/ResourceTable.h, editor/EditorLayout.h): the bitmap rows, the
-editor's control rows and its layout constants. load() reads the dump once, before the
+C++ tables themselves (resources/ResourceTable.h, editor/EditorLayout.h, gui/Zoom.h): the
+bitmap rows, the editor's control rows, its layout constants and the zoom levels. load() reads the dump once, before the
 drawing modules are imported; they read it through rows() and dump()."""
 
 import json
@@ -24,6 +24,14 @@ def dump():
     if _dump is None:
         raise SystemExit("the artwork tables are not loaded (make_artwork.py --tables DUMP.json)")
     return _dump
+
+
+def zoom_levels():
+    """The toolkit's zoom levels in percent (gui/Zoom.h), rising from 100."""
+    levels = dump().get("zoomLevels", [])
+    if not levels or levels[0] != 100 or sorted(set(levels)) != levels:
+        raise SystemExit(f"{_path}: the zoom levels must rise from 100")
+    return levels
 
 
 def rows():
