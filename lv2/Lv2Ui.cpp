@@ -12,6 +12,7 @@
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -25,8 +26,9 @@ constexpr VstIntPtr kHostVersion = 2400;
 
 class MossKeelUi {
 public:
-    MossKeelUi(LV2UI_Write_Function write, LV2UI_Controller controller, LV2_URID_Map* map, LV2UI_Touch* touch)
-        : write(write), controller(controller), uris(map), touch(touch)
+    MossKeelUi(LV2UI_Write_Function write, LV2UI_Controller controller, LV2_URID_Map* map, LV2UI_Touch* touch,
+               LV2UI_Resize* resize)
+        : write(write), controller(controller), uris(map), touch(touch), resize(resize)
     {
         effect = static_cast<AutoComp*>(createEffectInstance(hostCallback));
         if (effect)
@@ -42,10 +44,13 @@ public:
         record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);  // deletes the effect
     }
 
-    // Opens the editor in `parent`; the editor's own window, or null.
-    void* open(void* parent)
+    // Opens the editor in `parent` at the host's scale (0: none given, the system's counts);
+    // the editor's own window, or null.
+    void* open(void* parent, double hostScale)
     {
         AEffEditor* editor = effect ? effect->getEditor() : nullptr;
+        if (editor)
+            static_cast<ADEditor*>(editor)->setHostScale(hostScale);
         if (!editor || !editor->open(parent))
             return nullptr;
         CFrame* frame = static_cast<ADEditor*>(editor)->getFrame();
@@ -80,14 +85,15 @@ private:
     LV2UI_Controller controller;
     lv2msg::Uris uris;
     LV2UI_Touch* touch;
+    LV2UI_Resize* resize;  // null when the host cannot resize the UI's window
     bool askedForBank = false;
     bool bankChanged = false;  // the editor changed the bank: the plug-in hears at the next idle
     bool applyingHost = false;  // a port event or a snapshot is being applied: nothing goes back
     lv2state::Snapshot outgoing;
 };
 
-VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr, void*,
-                                               float opt)
+VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                               void* ptr, float opt)
 {
     auto* self = record ? static_cast<MossKeelUi*>(record->user) : nullptr;
     switch (opcode) {
@@ -106,6 +112,12 @@ VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode,
         if (self && !self->applyingHost)
             self->bankChanged = true;
         return 0;
+    case audioMasterCanDo:
+        // The editor's zoom resizes the window through the host's resize feature.
+        return self && self->resize && ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0;
+    case audioMasterSizeWindow:
+        return self && self->resize && index > 0 && value > 0 &&
+               self->resize->ui_resize(self->resize->handle, index, static_cast<int>(value)) == 0;
     default:
         return 0;
     }
@@ -180,6 +192,22 @@ int MossKeelUi::idle()
 
 // --- the C interface
 
+// The host's ui:scaleFactor option (a float), or 0 when it gives none or a senseless one.
+double hostScaleFactor(LV2_URID_Map* map, const LV2_Options_Option* options)
+{
+    if (!map || !options)
+        return 0.0;
+    const LV2_URID key = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0; ++o)
+        if (o->key == key && o->type == floatType && o->size == sizeof(float) && o->value) {
+            float scale = 0.0f;
+            std::memcpy(&scale, o->value, sizeof scale);
+            return scale > 0.0f && scale <= 16.0f ? scale : 0.0;
+        }
+    return 0.0;
+}
+
 LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
@@ -187,6 +215,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
     void* parent = nullptr;
     LV2UI_Resize* resize = nullptr;
     LV2UI_Touch* touch = nullptr;
+    const LV2_Options_Option* options = nullptr;
     for (int i = 0; features && features[i]; ++i) {
         const char* uri = features[i]->URI;
         if (!std::strcmp(uri, LV2_URID__map))
@@ -197,13 +226,15 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
             resize = static_cast<LV2UI_Resize*>(features[i]->data);
         else if (!std::strcmp(uri, LV2_UI__touch))
             touch = static_cast<LV2UI_Touch*>(features[i]->data);
+        else if (!std::strcmp(uri, LV2_OPTIONS__options))
+            options = static_cast<const LV2_Options_Option*>(features[i]->data);
     }
     if (!map || !parent || !write)
         return nullptr;  // the messages need the map; an X11 UI needs the host's window
-    auto ui = std::unique_ptr<MossKeelUi>(new (std::nothrow) MossKeelUi(write, controller, map, touch));
+    auto ui = std::unique_ptr<MossKeelUi>(new (std::nothrow) MossKeelUi(write, controller, map, touch, resize));
     if (!ui)
         return nullptr;
-    void* window = ui->open(parent);
+    void* window = ui->open(parent, hostScaleFactor(map, options));
     if (!window)
         return nullptr;
     *widget = window;

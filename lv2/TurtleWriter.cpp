@@ -265,7 +265,8 @@ void writeManifest(std::ostream& out, const std::string& binary, const std::stri
         out << uri(lv2port::kUiUri) << "\n    a ui:X11UI ;\n    ui:binary " << uri(uiBinary)
             << " ;\n    lv2:requiredFeature urid:map ;\n"
             << "    lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-            << "    lv2:optionalFeature ui:resize , ui:touch ;\n"
+            << "    lv2:optionalFeature ui:resize , ui:touch , opts:options ;\n"
+            << "    opts:supportedOption ui:scaleFactor ;\n"
             << "    lv2:extensionData ui:idleInterface ;\n"
             << "    ui:portNotification [ lv2:symbol \"notify\" ; ui:protocol atom:eventTransfer ] ,\n"
             << "        [ lv2:symbol \"gain_change\" ; ui:protocol ui:floatProtocol ] .\n\n";

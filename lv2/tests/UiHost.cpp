@@ -4,8 +4,9 @@
 //   state    logs the plug-in's selected program, program 0's name and its port values
 //   quit     closes the UI and ends
 //
-// lv2_ui_host PLUGIN_URI COMMAND_FILE [--select N]   (--select: the plug-in's bank has program N
-// selected before the UI opens, as after a restored project)
+// lv2_ui_host PLUGIN_URI COMMAND_FILE [--select N] [--scale S]   (--select: the plug-in's bank
+// has program N selected before the UI opens, as after a restored project; --scale: the host
+// gives the UI the ui:scaleFactor option S). The UI's resize requests resize the host's window.
 #include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/SessionState.h"
@@ -15,6 +16,7 @@
 #include <dlfcn.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/util.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -147,12 +149,24 @@ VstIntPtr VSTCALLBACK effectHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr,
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: lv2_ui_host PLUGIN_URI COMMAND_FILE [--select N]\n");
+    int select = -1;
+    float scale = 0.0f;
+    bool argumentsOk = argc >= 3;
+    for (int i = 3; argumentsOk && i < argc; i += 2) {
+        if (i + 1 >= argc)
+            argumentsOk = false;
+        else if (!std::strcmp(argv[i], "--select"))
+            select = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--scale"))
+            scale = static_cast<float>(std::atof(argv[i + 1]));
+        else
+            argumentsOk = false;
+    }
+    if (!argumentsOk) {
+        std::fprintf(stderr, "usage: lv2_ui_host PLUGIN_URI COMMAND_FILE [--select N] [--scale S]\n");
         return 2;
     }
     const std::string commandFile = argv[2];
-    const int select = argc == 5 ? std::atoi(argv[4]) : -1;
 
     Host host;
     host.uris = std::make_unique<lv2msg::Uris>(&host.map);
@@ -229,8 +243,13 @@ int main(int argc, char** argv)
     XSync(display, False);
 
     int uiWidth = 0, uiHeight = 0;
+    static Display* resizedDisplay = display;
+    static Window resizedWindow = top;
     LV2UI_Resize resize{&host, [](LV2UI_Feature_Handle, int width, int height) -> int {
                             std::printf("resize %d %d\n", width, height);
+                            std::fflush(stdout);
+                            XResizeWindow(resizedDisplay, resizedWindow, static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height));
                             return 0;
                         }};
     LV2UI_Touch touch{
@@ -238,7 +257,14 @@ int main(int argc, char** argv)
     LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(top)};
     LV2_Feature resizeFeature{LV2_UI__resize, &resize};
     LV2_Feature touchFeature{LV2_UI__touch, &touch};
-    const LV2_Feature* uiFeatures[] = {&mapFeature, &parentFeature, &resizeFeature, &touchFeature, nullptr};
+    const LV2_Options_Option options[] = {
+        {LV2_OPTIONS_INSTANCE, 0, host.map.map(host.map.handle, LV2_UI__scaleFactor), sizeof(float),
+         host.map.map(host.map.handle, LV2_ATOM__Float), &scale},
+        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
+    };
+    LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
+    const LV2_Feature* uiFeatures[] = {
+        &mapFeature, &parentFeature, &resizeFeature, &touchFeature, scale > 0.0f ? &optionsFeature : nullptr, nullptr};
     LV2UI_Widget widget = nullptr;
     host.uiHandle = host.ui->instantiate(host.ui, argv[1], bundle, writeFromUi, &host, &widget, uiFeatures);
     if (!host.uiHandle || !widget) {

@@ -93,4 +93,22 @@ state=$(state_line)
 echo "$state" | grep -q 'selected=13 name0=Kick Fattener ' || fail "after the restored bank: $state"
 finish_host
 echo "restored bank: $(grep "^state " "$log" | tail -n 1)"
+
+# --- the host's ui:scaleFactor 2: the UI opens at 200 %; its zoom menu (a right click, the
+# drawn menu's rows 36 pixels high at 200 %) resizes the host's window through ui:resize
+start_host --scale 2
+grep -q '^resize 800 618$' "$log" || fail "at scale 2 the UI did not ask for 800 x 618: $(grep '^resize' "$log")"
+xdotool mousemove 60 60 click 3
+sleep 0.5
+# row 2 (150 %) of the menu opened at (60, 60)
+xdotool mousemove 120 $((60 + 1 + 2 * 36 + 18)) click 1
+wait_for '^resize 600 464$'
+# a knob at 150 %: the compression knob's centre (200, 200) is at (300, 300); the drag runs
+# in the editor's units
+xdotool mousemove 300 300 mousedown 1
+for y in 285 270 255 240 225 210; do xdotool mousemove 300 $y; sleep 0.05; done
+xdotool mouseup 1
+wait_for '^touch compression 0'
+finish_host
+echo "scale factor 2: $(grep '^resize' "$log" | tr '\n' ' ')"
 echo "PASS"

@@ -13,6 +13,12 @@
 #               whole and in order (PLUGIN is the host probe, whose parameter 0 answers
 #               each setting with the four callbacks of a knob drag)
 #   screenshot  writes a fresh editor's picture to PICTURE.png (the README's picture)
+#   zoom        in a Wine prefix of the test's own: the level follows LogPixels (96, 144,
+#               192); at 144 and 192 the window equals the headless picture of 150 and
+#               200 % (PICTURE's folder holds editor_150.png and editor_200.png); real input
+#               at 200 %: a drag, a rename, a pick from the zoom menu (the host resizes its
+#               window); the choice kept in the registry for a new instance; a host that
+#               cannot resize
 set -u
 mode=$1
 host=$(realpath "$2")
@@ -20,7 +26,13 @@ plugin=$(realpath "$3")
 golden=${4:+$(realpath -m "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-gui-session.sh"
-wine_gui_session 1280x1024 compare convert
+wine_gui_session 1280x1024 compare convert identify
+if [ "$mode" = zoom ]; then
+  # The display settings and the stored level are the prefix's: a prefix of this test's own.
+  export MK_WINEPREFIX="$work/prefix" WINEPREFIX="$work/prefix"
+  bash "$here/../../scripts/wine-run.sh" --setup || exit 1
+  trap 'wineserver -k 2>/dev/null; wine_gui_session_end' EXIT
+fi
 fail() {
   echo "FAIL: $*"
   echo "--- host log"; tail -n 60 "$work/log.txt" 2>/dev/null
@@ -319,6 +331,97 @@ session)
   else
     echo "no headless picture at '$golden': comparison skipped"
   fi
+  echo PASS
+  ;;
+zoom)
+  goldens=$(dirname "$golden")
+  set_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    wineserver -w
+  }
+  for case in "96 400 309 100" "144 600 464 150" "192 800 618 200"; do
+    read -r dpi w h level <<<"$case"
+    set_dpi "$dpi"
+    fresh_picture "$work/fresh$level.png"
+    grep -qx "size $w $h" "$log" || fail "at $dpi DPI: $(grep '^size' "$log")"
+    [ -f "$goldens/editor_$level.png" ] || fail "no $goldens/editor_$level.png"
+    off=$(differing_pixels "$work/fresh$level.png" "$goldens/editor_$level.png")
+    [ "$off" = 0 ] || fail "at $dpi DPI the window differs from the headless picture at $level % in $off pixels"
+    echo "LogPixels $dpi: $w x $h, the headless picture at $level %, pixel for pixel"
+    : >"$log"
+  done
+  # Real input at 200 %.
+  : >"$commands"
+  start_host --print-params --print-callbacks --signal silence
+  wait_for '^opened 1'
+  locate_window
+  sleep 1
+  # A drag of 100 pixels at 200 % is 50 in the editor's units: Compression 0.5 -> 0.7.
+  move 400 400
+  sleep 0.1
+  xdotool mousedown 1
+  for y in 390 380 360 340 320 300; do move 400 $y; sleep 0.08; done
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for '^host: endEdit index 5'
+  sleep 0.3
+  send params
+  float_near "$(last_param 5)" 0.7 0.001 || fail "a 100 pixel drag at 200 % took Compression to $(last_param 5)"
+  # A rename in the system's field, which sits on the name field's pixels.
+  click 388 584
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Wide Keel'
+  xdotool key Return
+  sleep 0.5
+  send program
+  grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
+  # The zoom menu (the system's): a right click, three steps down is 150 %.
+  move 60 60
+  sleep 0.1
+  xdotool click 3
+  sleep 0.8
+  for step in 1 2 3; do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  wait_for '^resized 600 464$'
+  sleep 1
+  send "screenshot $work/after.png"
+  [ "$(identify -format '%w %h' "$work/after.png")" = "600 464" ] || fail "after the menu the window is $(identify -format '%w %h' "$work/after.png")"
+  echo quit >>"$commands"
+  wait_for '^finished'
+  wait "$app_pid"
+  app_pid=""
+  stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\Preferences' /v EditorZoom 2>/dev/null | tr -d '\r')
+  echo "$stored" | grep -q 'EditorZoom' || fail "no EditorZoom beside the meter settings: $stored"
+  # A new instance opens at the stored level whatever the display says; a host that cannot
+  # resize keeps its window, Shift+F10 opens the menu, and the level comes with the next opening.
+  : >"$log"
+  : >"$commands"
+  start_host --size-window none --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 600 464' "$log" || fail "a new instance did not take the stored 150 %: $(grep '^size' "$log")"
+  locate_window
+  click 40 40
+  sleep 0.3
+  xdotool key shift+F10
+  sleep 0.8
+  for step in 1 2 3 4 5; do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+  sleep 1
+  [ "$(count_of '^resize')" = 0 ] || fail "a host without sizeWindow was asked to resize"
+  echo quit >>"$commands"
+  wait_for '^finished'
+  wait "$app_pid"
+  app_pid=""
+  : >"$log"
+  : >"$commands"
+  start_host --size-window refuse --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
+  echo quit >>"$commands"
+  wait_for '^finished'
+  wait "$app_pid"
+  app_pid=""
   echo PASS
   ;;
 screenshot)

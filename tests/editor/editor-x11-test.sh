@@ -14,6 +14,11 @@
 #               client stable, none left after a close (a leak checker sees the rest)
 #   automation  openings and closings while the audio thread automates parameters
 #   screenshot  writes a fresh editor's picture to PICTURE (the README's picture)
+#   zoom        the level follows Xft.dpi (96 and 192, set with xrdb): at 192 the window is
+#               800 x 618 and equals the headless picture at 200 % (PICTURE's folder holds
+#               editor_200.png); real input at 200 %: a drag, a rename, a pick from the zoom
+#               menu (the host resizes its window); the choice kept by a new instance; a
+#               host that cannot resize
 set -u
 mode=$1
 host=$(realpath "$2")
@@ -23,7 +28,7 @@ pictures=()
 for picture in "$@"; do pictures+=("$(realpath -m "$picture")"); done
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/x11-gui-session.sh"
-x11_gui_session 1280x1024 xdotool xprop zenity import compare convert
+x11_gui_session 1280x1024 xdotool xprop zenity import compare convert xrdb
 fail() {
   echo "FAIL: $*"
   [ -n "${MK_KEEP_PICTURES:-}" ] && import -window root "$MK_KEEP_PICTURES/failed.png" 2>/dev/null
@@ -338,6 +343,95 @@ chooser)
   sleep 0.2
   xdotool key Return
   wait_for "^param 6 ${kept:-0} " 
+  finish_host
+  echo PASS
+  ;;
+zoom)
+  # A client that stays connected: the server would drop the resources with its last client.
+  xprop -root -spy RESOURCE_MANAGER >/dev/null 2>&1 &
+  # Xft.dpi 96: 100 %.
+  echo 'Xft.dpi: 96' | xrdb -merge
+  start_host --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 400 309' "$log" || fail "at 96 DPI: $(grep '^size' "$log")"
+  finish_host
+  # Xft.dpi 192: 200 %, the headless picture of that level.
+  : >"$log"
+  : >"$commands"
+  echo 'Xft.dpi: 192' | xrdb -merge
+  start_host --print-params --print-callbacks --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 800 618' "$log" || fail "at 192 DPI: $(grep '^size' "$log")"
+  locate_window
+  xdotool mousemove 1270 1010
+  sleep 0.5
+  send "screenshot $work/zoom200.png"
+  golden="$(dirname "${pictures[0]}")/editor_200.png"
+  off=$(differing_pixels "$work/zoom200.png" "$golden")
+  [ "$off" = 0 ] || fail "the X11 window at 200 % differs from $golden in $off pixels"
+  echo "the X11 window at 192 DPI is the headless picture at 200 %, pixel for pixel"
+  # A drag of 100 pixels at 200 % is 50 in the editor's units: Compression 0.5 -> 0.7.
+  move 400 400
+  sleep 0.1
+  xdotool mousedown 1
+  for y in 390 380 360 340 320 300; do move 400 $y; sleep 0.06; done
+  sleep 0.2
+  xdotool mouseup 1
+  wait_for '^host: endEdit index 5'
+  sleep 0.3
+  send params
+  float_near "$(last_param 5)" 0.7 0.001 || fail "a 100 pixel drag at 200 % took Compression to $(last_param 5)"
+  # A rename in the name field (194, 292 in the editor's units).
+  click 388 584
+  sleep 0.3
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Wide Keel'
+  xdotool key Return
+  sleep 0.3
+  send program
+  grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
+  # The zoom menu: a right click, the drawn menu's rows 36 pixels high; row 2 is 150 %.
+  move 60 60
+  sleep 0.1
+  xdotool click 3
+  sleep 0.6
+  import -window root -crop 300x300+$((ox + 50))+$((oy + 50)) +repage "$work/zoom-menu.png"
+  move 120 $((60 + 1 + 2 * 36 + 18))
+  sleep 0.2
+  xdotool click 1
+  wait_for '^resized 600 464$'
+  sleep 0.5
+  send "screenshot $work/zoom150.png"
+  golden150="$(dirname "${pictures[0]}")/editor_150.png"
+  # The picture at 150 % after the live change, but with the moved knob and the new name:
+  # only its size is compared.
+  [ "$(identify -format '%w %h' "$work/zoom150.png")" = "600 464" ] || fail "after the menu the window is $(identify -format '%w %h' "$work/zoom150.png")"
+  [ -f "$golden150" ] || fail "no $golden150"
+  finish_host
+  [ -n "${MK_KEEP_PICTURES:-}" ] && cp "$work/zoom-menu.png" "$work/zoom200.png" "$MK_KEEP_PICTURES/"
+  # A new instance opens at the stored choice, whatever the display says; a host that cannot
+  # resize keeps the size, and the level comes with the next opening.
+  : >"$log"
+  : >"$commands"
+  start_host --size-window none
+  wait_for '^opened 1'
+  grep -qx 'size 600 464' "$log" || fail "a new instance did not take the stored 150 %: $(grep '^size' "$log")"
+  locate_window
+  move 60 60
+  sleep 0.1
+  xdotool click 3
+  sleep 0.6
+  move 120 $((60 + 1 + 4 * 27 + 13))
+  sleep 0.2
+  xdotool click 1
+  sleep 0.5
+  [ "$(count_of '^resize')" = 0 ] || fail "a host without sizeWindow was asked to resize"
+  finish_host
+  : >"$log"
+  : >"$commands"
+  start_host --size-window refuse
+  wait_for '^opened 1'
+  grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
   finish_host
   echo PASS
   ;;
