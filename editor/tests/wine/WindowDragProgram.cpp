@@ -1,5 +1,5 @@
-// A real Win32 window with the toolkit's knob and needle meter, for a test that drags the
-// knob with real X input under Wine. It logs what it sees (the cursor over the window,
+// A real Win32 window with the editor's knob and needle meter on the toolkit, for a test
+// that drags the knob with real X input under Wine. It logs what it sees (the cursor over the window,
 // the host's edit gestures, the knob's reports) so that the driver can move step by step,
 // and after the gesture it captures its window from the screen and compares it with the
 // same state drawn by the toolkit into a canvas without any window.
