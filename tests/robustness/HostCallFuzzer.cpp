@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -60,6 +61,14 @@ constexpr size_t kShellNameBytes = kVstMaxProductStrLen;
 
 // Output may exceed the input peak by the make-up gain (at most +30 dB, 31.6) and no more.
 constexpr double kOutputBoundFactor = 40.0;
+// In High quality the valve runs between oversampling filters: the interpolators may overshoot
+// their input by up to 5.26 and the decimators the shaper's output by up to 1.32 (the largest
+// absolute sum of their impulse responses over one output phase), and the filters remember a
+// loud block for a while: their slowest pole takes 1.5 % a frame, e^-124 over 8192 frames,
+// which brings even the largest finite input below the shaper's knee.
+constexpr int kQualityParameter = 1;
+constexpr double kHighQualityOvershoot = 7.0;
+constexpr size_t kHighQualityMemoryFrames = 8192;
 
 constexpr unsigned char kCanary = 0xA5;
 constexpr size_t kHostBufferBytes = 2048;
@@ -140,6 +149,10 @@ struct Instance {
     bool pinNotConnected[2] = {false, false};  // second input, second output
     bool previousInputFinite = true;
     double previousPeak = 0.0;
+    // The finite blocks of the last kHighQualityMemoryFrames frames (frames, input peak), and
+    // the frames since the valve last ran in High quality.
+    std::deque<std::pair<size_t, double>> recentBlocks;
+    size_t framesSinceHighQuality = kHighQualityMemoryFrames;
 };
 
 class CSession;
@@ -822,7 +835,16 @@ template <typename Sample> void CSession::process(Instance& instance)
     // Every output sample the plug-in writes is finite, whatever came in. The engine may need one block to
     // recover from non-finite input; from the second finite block on the output is bounded.
     const bool bounded = inputFinite && instance.previousInputFinite;
-    const double bound = kOutputBoundFactor * std::max({1.0, peak, instance.previousPeak});
+    const bool highQuality =
+        instance.effect->getParameter && instance.effect->getParameter(instance.effect, kQualityParameter) >= 0.5f;
+    if (highQuality)
+        instance.framesSinceHighQuality = 0;
+    double recentPeak = std::max(peak, instance.previousPeak);
+    if (instance.framesSinceHighQuality < kHighQualityMemoryFrames)
+        for (const auto& block : instance.recentBlocks)
+            recentPeak = std::max(recentPeak, block.second);
+    const double bound = kOutputBoundFactor * std::max(1.0, recentPeak) *
+                         (instance.framesSinceHighQuality < kHighQualityMemoryFrames ? kHighQualityOvershoot : 1.0);
     for (int c = 0; c < numOutputs; ++c) {
         const Sample* out = outputs[(size_t)c];
         if (!out)
@@ -842,6 +864,16 @@ template <typename Sample> void CSession::process(Instance& instance)
     }
     instance.previousInputFinite = inputFinite;
     instance.previousPeak = inputFinite ? peak : 0.0;
+    if (length > 0) {
+        instance.recentBlocks.emplace_front(length, peak);  // the finite samples of a block with others too
+        size_t kept = 0, frames = 0;
+        while (kept < instance.recentBlocks.size() && frames < kHighQualityMemoryFrames)
+            frames += instance.recentBlocks[kept++].first;
+        instance.recentBlocks.resize(kept);
+        // The filters ran until this block's end (and fade out over a switch back to Normal).
+        instance.framesSinceHighQuality =
+            highQuality ? 0 : std::min(instance.framesSinceHighQuality + length, kHighQualityMemoryFrames);
+    }
 }
 
 void CSession::step(Instance& instance)
