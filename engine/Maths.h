@@ -381,14 +381,14 @@ inline double withTopBitsWithin(double v, int16_t low, int16_t high)
     const int16_t top = topBits(v);
     return withTopBits(v, top < low ? low : (top > high ? high : top));
 }
-template <typename V> inline V withTopBitsAtMost(V v, int16_t high)
+template <typename V> __attribute__((always_inline)) inline V withTopBitsAtMost(V v, int16_t high)
 {
     using Shorts = typename LaneParts<V>::Shorts;
     const Shorts highs = topPartsOnly<V>(high, kHighestShort);
     const Shorts s = reinterpret_cast<Shorts>(v);
     return reinterpret_cast<V>(s < highs ? s : highs);
 }
-template <typename V> inline V withTopBitsWithin(V v, int16_t low, int16_t high)
+template <typename V> __attribute__((always_inline)) inline V withTopBitsWithin(V v, int16_t low, int16_t high)
 {
     using Shorts = typename LaneParts<V>::Shorts;
     const Shorts lows = topPartsOnly<V>(low, kLowestShort);
@@ -402,7 +402,7 @@ inline int64_t topBitsAtLeast(double v, int16_t low)
     const int16_t top = topBits(v);
     return top < low ? low : top;
 }
-template <typename V> inline LaneIndices<V> topBitsAtLeast(V v, int16_t low)
+template <typename V> __attribute__((always_inline)) inline LaneIndices<V> topBitsAtLeast(V v, int16_t low)
 {
     using Shorts = typename LaneParts<V>::Shorts;
     const Shorts lows = Shorts{} + low;
@@ -413,7 +413,7 @@ template <typename V> inline LaneIndices<V> topBitsAtLeast(V v, int16_t low)
 
 // The low sixteen bits of each lane, as indices.
 inline int64_t lowBits(double v) { return bitsOf(v) & 0xffff; }
-template <typename V> inline LaneIndices<V> lowBits(V v)
+template <typename V> __attribute__((always_inline)) inline LaneIndices<V> lowBits(V v)
 {
     return {reinterpret_cast<typename LaneParts<V>::UnsignedShorts>(v), 0};
 }
@@ -428,7 +428,10 @@ template <typename Entry, typename V> struct LaneEntries {
     const Entry* table;
     LaneIndices<V> i;
     int64_t offset;
-    double at(int32_t k, double Entry::*field) const { return table[i.lane(k) - offset].*field; }
+    __attribute__((always_inline)) double at(int32_t k, double Entry::*field) const
+    {
+        return table[i.lane(k) - offset].*field;
+    }
     // (always inlined: as a call, its lanes go through memory and back)
     __attribute__((always_inline)) V of(double Entry::*field) const;
 };
