@@ -41,6 +41,7 @@ struct CEditOptions {
     // How the host takes a request to resize the window: "allow" resizes it, "refuse"
     // answers it with 0, "none" says in canDo "sizeWindow" that it cannot.
     std::string sizeWindow = "allow";
+    bool timeOpen = false;  // print how long each opening takes until its first drawing is shown
 };
 
 // Every line of the session goes to one log: standard output, or the --log file.
@@ -255,6 +256,8 @@ bool parseEditOptions(const std::vector<std::string>& args, CEditOptions& option
             options.sizeWindow = args[++i];
             if (options.sizeWindow != "allow" && options.sizeWindow != "refuse" && options.sizeWindow != "none")
                 return error = "bad value for --size-window: '" + options.sizeWindow + "' (allow, refuse, none)", false;
+        } else if (arg == "--time-open") {
+            options.timeOpen = true;
         } else if (arg == "--print-params") {
             options.printParams = true;
         } else if (arg == "--print-levels") {
@@ -289,12 +292,21 @@ public:
 
     bool openEditor()
     {
+        const auto start = Clock::now();
         if (plugin.dispatch(effEditOpen, 0, 0, window.handle()) == 0) {
             say("edit-open-failed");
             return false;
         }
         isOpen = true;
         ++openings;
+        if (options.timeOpen) {
+            // The window's messages (its first paint) and the first idle, which draws it.
+            window.pumpMessages();
+            plugin.dispatch(effEditIdle);
+            window.pumpMessages();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            say("open-time %d %.1f ms", openings, ms);
+        }
         say("opened %d", openings);
         return true;
     }
@@ -540,6 +552,8 @@ const CCommand kEditCommand = {
     "                         until the end of the run)\n"
     "  --screenshot FILE      write the window's picture as PNG after the first opening drew\n"
     "  --print-params         print 'param INDEX VALUE DISPLAY' for every change seen\n"
+    "  --time-open            print 'open-time N MS ms': effEditOpen, the window's first\n"
+    "                         messages and the first effEditIdle (which draws it), per opening\n"
     "  --size-window MODE     the editor's requests to resize the window (audioMasterSizeWindow):\n"
     "                         allow (default; 'resized W H'), refuse ('resize-refused W H'), or\n"
     "                         none (canDo \"sizeWindow\" answers no)\n"
