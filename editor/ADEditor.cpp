@@ -243,11 +243,8 @@ bool ADEditor::chooseZoom(int percent)
     return true;
 }
 
-bool ADEditor::openContextMenu(const CPoint& where)
+std::vector<guiPlatform::MenuItem> ADEditor::zoomMenuItems() const
 {
-    if (!frame || frame->isClosed() || !frame->getPlatformWindow())
-        return false;
-    const bool resizes = hostCanResize();
     const int current = zoomLevel();
     std::vector<guiPlatform::MenuItem> items;
     for (int level : kZoomLevels) {
@@ -256,11 +253,19 @@ bool ADEditor::openContextMenu(const CPoint& where)
         item.checked = level == current;
         items.push_back(item);
     }
-    if (!resizes) {
+    if (!hostCanResize()) {
         items.push_back(guiPlatform::MenuItem{std::string(), true, false});
         items.push_back(guiPlatform::MenuItem{"(The host keeps the window's size: a new zoom", false, false});
         items.push_back(guiPlatform::MenuItem{" applies when the editor is next opened.)", false, false});
     }
+    return items;
+}
+
+bool ADEditor::openContextMenu(const CPoint& where)
+{
+    if (!frame || frame->isClosed() || !frame->getPlatformWindow())
+        return false;
+    const std::vector<guiPlatform::MenuItem> items = zoomMenuItems();
     CFrame* shownIn = frame;
     shownIn->remember();
     guiPlatform::Window* window = shownIn->getPlatformWindow();

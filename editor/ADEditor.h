@@ -14,8 +14,11 @@
 #include "editor/CPresetSystemEditor.h"
 #include "editor/EditorLayout.h"
 
+#include "platform/window.h"
+
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class CAbout;
 class COldVuMeter2;
@@ -63,6 +66,9 @@ public:
     bool chooseZoom(int percent);
     // Whether the host resizes its window on request (canDo "sizeWindow").
     bool hostCanResize() const;
+    // The zoom menu's items: one per level (the current one checked), then, where the host
+    // cannot resize, a note that a new level applies at the next opening.
+    std::vector<guiPlatform::MenuItem> zoomMenuItems() const;
 
 private:
     // Window thread: moves the controls to the values reported since the last call.

@@ -6,6 +6,7 @@
 //                                      the current folder and fails
 #include "editor/ADEditor.h"
 #include "editor/EditorLayout.h"
+#include "gui/DrawnMenu.h"
 #include "platform/MemorySettingsStore.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "shell/AutoComp.h"
@@ -41,9 +42,11 @@ struct Picture {
 // A fresh effect with its editor open, the mouse outside the window, settings in memory.
 class EditorSession {
 public:
-    EditorSession()
+    // The editor at the system scale `scale` (1: 100 %).
+    explicit EditorSession(double scale = 1.0)
     {
         headlessGui::reset();
+        headlessGui::setSystemScale(scale);
         previousStore = settings::replaceSettingsStore(&store);
         effect.reset(static_cast<AutoComp*>(createEffectInstance(quietHost)));
         record = effect->getAeffect();
@@ -114,6 +117,25 @@ public:
         return picture;
     }
     int windowHeight() { return editor()->getFrame()->getScreenImage().height(); }
+    // The zoom menu as the Linux editor draws it, with row `highlighted` lit.
+    Picture zoomMenu(int highlighted)
+    {
+        const std::vector<guiPlatform::MenuItem> items = editor()->zoomMenuItems();
+        const CDrawnMenuLayout layout = layoutDrawnMenu(items, 0, CDrawnMenuLook{}.font);
+        CanvasImage image(layout.width, layout.height);
+        drawDrawnMenu(image.canvas(), items, layout, highlighted, CDrawnMenuLook{});
+        Picture picture;
+        picture.width = image.width();
+        picture.height = image.height();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const uint32_t p = image.pixel(x, y);
+                picture.rgb.push_back(static_cast<unsigned char>(pixelRed(p)));
+                picture.rgb.push_back(static_cast<unsigned char>(pixelGreen(p)));
+                picture.rgb.push_back(static_cast<unsigned char>(pixelBlue(p)));
+            }
+        return picture;
+    }
 
 private:
     VstIntPtr dispatch(VstInt32 opcode, VstIntPtr value = 0, void* ptr = nullptr)
@@ -227,6 +249,16 @@ const std::vector<PictureRecipe> kRecipes = {
          const CRect storeA = session.rectOf(kStoreATag);
          session.hover((int)(storeA.left + storeA.right) / 2, (int)(storeA.top + storeA.bottom) / 2);
          return session.grab(joinedBox({session.rectOf(kStoreATag), session.rectOf(kRecallBTag)}, 6));
+     }},
+    {"editor-200",
+     [] {  // the whole window at 200 %, as on a display at 192 DPI
+         EditorSession session(2.0);
+         return session.grab();
+     }},
+    {"zoom-menu",
+     [] {  // the zoom menu of an editor at 100 %, the mouse on "Zoom 200 %"
+         EditorSession session;
+         return session.zoomMenu(4);
      }},
 };
 
