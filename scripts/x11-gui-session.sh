@@ -1,30 +1,13 @@
-# Sourced by the Linux editor tests. x11_gui_session SCREEN [TOOL...] checks that Xvfb and
-# the further tools are there, makes a work folder ($work) with the plug-in's settings in
-# it (XDG_CONFIG_HOME) and starts an Xvfb display of the test's own (DISPLAY, SCREEN is
-# WxH). When the test ends, the program whose id the test put in app_pid, the Xvfb and the
-# work folder go away.
+# Sourced by the Linux editor tests. x11_gui_session SCREEN [TOOL...] starts the display
+# and work folder of xvfb_session (scripts/xvfb-session.sh, with the same tool check) and
+# keeps the plug-in's settings in the work folder (XDG_CONFIG_HOME, HOME). Everything goes
+# away when the test ends (x11_gui_session_end).
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb-session.sh"
+
 x11_gui_session() {
-  local screen=$1 tool display
-  shift
-  for tool in Xvfb "$@"; do
-    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
-  done
-  work=$(mktemp -d)
+  xvfb_session "$@"
   export XDG_CONFIG_HOME="$work/config" HOME="$work/home"
   mkdir -p "$XDG_CONFIG_HOME" "$HOME"
-  xvfb_pid=""
-  app_pid=""
-  trap x11_gui_session_end EXIT
-
-  # Our own display, read from Xvfb itself.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 "${screen}x24" -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-  read -r _ xvfb_pid <&3
-  read -r display <&3 || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$display"
 }
 
-x11_gui_session_end() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
+x11_gui_session_end() { xvfb_session_end; }
