@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The real DLL's editor in our host's window under Wine, played with real mouse and
-# keyboard input (xdotool) in a display and Wine desktop of its own. Every input step
-# waits until the host's log shows that the plug-in has seen the previous one.
+# keyboard input (xdotool) in a display and Wine desktop of its own: the editor scenario
+# (editor-scenario.sh) with Wine's facts.
 #
 # Usage: editor-wine-test.sh MODE MKHOST.exe PLUGIN.dll [PICTURE.png]
-#   session     drag, switch, menu, rename, preset save/load, memory A, about screen;
-#               then a fresh editor's picture compared with PICTURE.png, the native
-#               build's headless rendering (skipped when there is none)
+#   session     the editor scenario (drag with Shift from its middle on, Ctrl+click, the
+#               wheel, the Process switch, the program menu, renaming, preset save and load
+#               through the system's dialogs, a refused file's error box, memory A in the
+#               registry, a click without movement, the wheel over the rocker, a program
+#               named "-", closing while typing, the about screen); then a fresh editor's
+#               picture compared with PICTURE.png, the native build's headless rendering
+#               (skipped when there is none)
 #   cycles      1000 openings and closings with stable GDI/USER object counts
 #   automation  openings and closings while the audio thread automates parameters
 #   log         the host's lines and a plug-in's callbacks in one --log file, every line
@@ -26,58 +30,29 @@ plugin=$(realpath "$3")
 golden=${4:+$(realpath -m "$4")}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/wine-gui-session.sh"
-wine_gui_session 1280x1024 compare convert identify
+wine_gui_session 1280x1024 compare convert import identify
 if [ "$mode" = zoom ]; then
   # The display settings and the stored level are the prefix's: a prefix of this test's own.
   export MK_WINEPREFIX="$work/prefix" WINEPREFIX="$work/prefix"
   bash "$here/../../scripts/wine-run.sh" --setup || exit 1
   trap 'wineserver -k 2>/dev/null; wine_gui_session_end' EXIT
 fi
-fail() {
-  echo "FAIL: $*"
-  echo "--- host log"; tail -n 60 "$work/log.txt" 2>/dev/null
-  exit 1
-}
+source "$here/editor-scenario.sh"
 
 cd "$work"
 log="$work/log.txt"
 commands="$work/commands.txt"
 : >"$commands"
+settle=1
+picture_wait=1.5
+menu_wait=0.8
+field_wait=0.5
 
 # Starts the host in a Wine desktop of its own with the given edit options.
 start_host() {
   wine explorer "/desktop=mkedit$$,1280x1024" "$host" edit "Z:$plugin" --log log.txt --commands commands.txt \
     "$@" >/dev/null 2>&1 &
   app_pid=$!
-}
-count_of() {
-  local n
-  n=$(grep -cE "$1" "$log" 2>/dev/null)
-  echo "${n:-0}"
-}
-# Waits until the log holds at least $2 (default 1) lines matching the regex $1, for at most
-# $3 seconds (default 30).
-wait_for() {
-  local pattern=$1 count=${2:-1} seconds=${3:-30} i
-  for i in $(seq 1 $((seconds * 10))); do
-    [ "$(count_of "$pattern")" -ge "$count" ] && return 0
-    sleep 0.1
-  done
-  fail "timed out waiting for /$pattern/ x$count"
-}
-# Sends a command line and waits for the host to have obeyed it.
-send() {
-  local before
-  before=$(grep -cxF "done $1" "$log" 2>/dev/null)
-  before=${before:-0}
-  echo "$1" >>"$commands"
-  wait_for "^done $(printf '%s' "$1" | sed 's/[].[*^$]/\\&/g')\$" $((before + 1))
-}
-last_param() { grep -E "^param $1 " "$log" | tail -n 1 | cut -d' ' -f3; }
-# The last level report's output-minus-input, in dB.
-gain_change() {
-  send levels
-  grep -E '^levels ' "$log" | tail -n 1 | awk '{print $7}'
 }
 # Window origin on the X screen: the host's client origin plus the Wine desktop's.
 locate_window() {
@@ -94,231 +69,36 @@ locate_window() {
   ox=$((wx + dx))
   oy=$((wy + dy))
 }
-# Mouse to (x, y) in the editor's window.
-move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
-click() {
-  move "$1" "$2"
-  sleep 0.1
-  xdotool click 1
-}
-automates_of() { count_of "^host: automate index $1 "; }
-float_gt() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
-float_near() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'; }
-window_up() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+# Wine gives the new window the keyboard itself.
 await_window() {
   local i
   for i in $(seq 1 100); do
-    window_up "$1" && { sleep 0.3; return 0; }
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 && { sleep 0.3; return 0; }
     sleep 0.1
   done
   fail "no window '$1'"
 }
-# Pixels that differ between two pictures (optionally within a crop geometry WxH+X+Y).
-differing_pixels() {
-  if [ -n "${3:-}" ]; then
-    convert "$1" -crop "$3" +repage "$work/a.png"
-    convert "$2" -crop "$3" +repage "$work/b.png"
-    set -- "$work/a.png" "$work/b.png"
-  fi
-  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
-}
-# A fresh editor (factory settings, silence, mouse away) photographed by the host.
-fresh_picture() {
-  : >"$commands"
-  start_host --signal silence
-  wait_for '^opened 1'
-  xdotool mousemove 1270 1010
-  sleep 1.5
-  send "screenshot $1"
-  grep -qE "^screenshot $1\$" "$log" || fail "no screenshot"
-  echo quit >>"$commands"
-  wait_for '^finished'
-  wait "$app_pid"
-  app_pid=""
-}
-
-case "$mode" in
-session)
-  start_host --print-params --print-callbacks --print-levels
-  wait_for '^opened 1'
-  locate_window
-  sleep 1
-  send "screenshot $work/start.png"
-
-  # Compression: a drag upwards, step by step; each step waits for the automation it causes.
-  before=$(gain_change)
-  move 200 200
-  xdotool mousedown 1
-  wait_for "^host: beginEdit index 5$"
-  for step in 1 2 3 4 5 6 7 8; do
-    n=$(automates_of 5)
-    move 200 $((200 - 8 * step))
-    wait_for "^host: automate index 5 " $((n + 1))
-  done
-  # Held still, the knob sends nothing more.
-  n=$(automates_of 5)
-  sleep 1
-  [ "$(automates_of 5)" = "$n" ] || fail "a knob held still sent $(($(automates_of 5) - n)) values in a second"
-  xdotool mouseup 1
-  wait_for "^host: endEdit index 5$"
-  [ "$(automates_of 5)" = "$n" ] || fail "letting go of the knob sent a value"
-  wait_for '^param 5 '
-  compression=$(last_param 5)
-  float_gt "$compression" 0.7 || fail "Compression went to $compression"
-  sleep 2
-  after=$(gain_change)
-  float_gt "$before" "$(awk -v a="$after" 'BEGIN { print a + 1.0 }')" ||
-    fail "gain change $before dB before the drag, $after dB after"
-  echo "compression $compression: gain change $before -> $after dB"
-
-  # Process: the right third of the switch is Off, a clean pass-through.
-  click 350 85
-  wait_for '^param 0 0 Off'
-  sleep 1.5
-  off=$(gain_change)
-  float_near "$off" 0 0.3 || fail "Off still changes the gain by $off dB"
-
-  # The program menu, with the keyboard: six steps down is program 5.
-  click 259 292
-  sleep 0.8
-  for step in 1 2 3 4 5 6; do xdotool key Down; sleep 0.05; done
-  xdotool key Return
-  wait_for '^param 6 0.15 '
-  send program
-  grep -qx 'program CompressMed2' "$log" || fail "menu choice did not recall CompressMed2"
-
-  # The name field.
-  click 194 292
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 20 'Keel Test'
-  xdotool key Return
-  sleep 0.5
-  send program
-  grep -qx 'program Keel Test' "$log" || fail "renaming did not reach the program"
-
-  # Save the preset with the real dialog, change a value, load the preset back.
-  click 61 285
-  await_window 'Save preset as...'
-  xdotool type --delay 10 keeltest
-  xdotool key Return
-  for i in $(seq 1 50); do [ -f "$work/keeltest.zrk" ] && break; sleep 0.1; done
-  [ "$(stat -c %s "$work/keeltest.zrk" 2>/dev/null)" = 77 ] || fail "no 77-byte keeltest.zrk"
-  send "set 6 0.5"
-  wait_for '^param 6 0.5 '
-  click 125 285
-  await_window 'Select preset to load...'
-  xdotool type --delay 10 keeltest.zrk
-  xdotool key Return
-  wait_for '^param 6 0.15 ' 2
-  send program
-  [ "$(grep -cx 'program Keel Test' "$log")" -ge 2 ] || fail "loading the preset lost its name"
-
-  # Memory A: store, check the registry, change Compression, recall.
-  wine reg delete 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' /f >/dev/null 2>&1
-  kept=$(last_param 5)
-  kept_count=$(count_of "^param 5 $kept ")
-  click 308 285
-  sleep 0.5
+memory_a_forget() { wine reg delete 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' /f >/dev/null 2>&1; }
+memory_a_check() {
+  local stored
   stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\MemoA' 2>/dev/null | tr -d '\r')
   [ "$(echo "$stored" | grep -c 'param')" = 12 ] || fail "memory A holds: $stored"
-  echo "$stored" | grep -q 'name.*REG_SZ.*Keel Test' || fail "memory A lacks the name: $stored"
-  send "set 5 0.1"
-  wait_for '^param 5 0.1 '
-  click 333 285
-  wait_for "^param 5 $kept " $((kept_count + 1))
-  echo "memory A: stored and recalled Compression $kept"
-
-  # A click without movement on a knob at a value off its grid changes nothing and sends
-  # nothing.
-  send "set 4 0.37"
-  wait_for '^param 4 0.37 '
-  n=$(automates_of 4)
-  move 85 200
-  sleep 0.2
-  xdotool mousedown 1
-  wait_for "^host: beginEdit index 4$"
-  sleep 0.3
-  xdotool mouseup 1
-  wait_for "^host: endEdit index 4$"
-  send params
-  [ "$(automates_of 4)" = "$n" ] || fail "a click without movement sent Time to the host"
-  [ "$(last_param 4)" = 0.37 ] || fail "a click without movement moved Time to $(last_param 4)"
-
-  # The wheel over the rocker steps nothing and sends nothing.
-  send program
-  shown=$(grep -E '^program ' "$log" | tail -n 1)
-  move 284 292
-  sleep 0.2
-  xdotool click 4 click 5 click 4
-  sleep 0.5
-  send program
-  [ "$(grep -E '^program ' "$log" | tail -n 1)" = "$shown" ] || fail "the wheel over the rocker changed the program"
-
-  # A program named "-" is a menu entry like any other: the last entry is program 32 and
-  # ten steps down from the top is program 9.
-  click 194 292
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 20 '-'
-  xdotool key Return
-  sleep 0.5
-  send program
-  grep -qx 'program -' "$log" || fail "renaming to - did not reach the program"
-  # The last entry is program 32, one step up from the top.
-  click 259 292
-  sleep 0.8
-  xdotool key Up
-  sleep 0.05
-  xdotool key Return
-  sleep 0.5
-  send program
-  grep -qx 'program Bus Comp 3' "$log" || fail "with a program named -, the last entry did not recall program 32: $(grep -E '^program ' "$log" | tail -n 1)"
-  click 259 292
-  sleep 0.8
-  for step in 1 2 3 4 5 6 7 8 9 10; do xdotool key Down; sleep 0.05; done
-  xdotool key Return
-  sleep 0.5
-  send program
-  grep -qx 'program FastLim' "$log" || fail "with a program named -, the menu did not recall FastLim: $(grep -E '^program ' "$log" | tail -n 1)"
-
-  # Closing the editor while a name is being typed keeps the name.
-  click 194 292
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 20 'Kept On Close'
-  send close
-  send program
-  grep -qx 'program Kept On Close' "$log" || fail "closing the editor threw the typed name away"
-  send open
-  wait_for '^opened 2'
-  send origin
-  locate_window
-  sleep 1
-
-  # About screen: a click on the title shows it, a click on the picture hides it.
-  click 200 34
-  sleep 0.6
-  send "screenshot $work/about.png"
-  click 200 150
-  sleep 0.6
-  send "screenshot $work/after.png"
-  shown=$(differing_pixels "$work/about.png" "$work/after.png" 400x140+0+130)
-  [ "$shown" -gt 10000 ] || fail "the about picture changed only $shown pixels"
-  title=$(differing_pixels "$work/start.png" "$work/after.png" 400x20+0+0)
-  [ "$title" = 0 ] || fail "the title strip differs by $title pixels after the about screen"
-
-  # Nothing reached the host for an index that is no parameter.
-  stray=$(grep -E '^host: [a-zA-Z]+ index (1[2-9]|[2-9][0-9]|[0-9]{3,})( |$)' "$log" | head -n 3)
-  [ -z "$stray" ] || fail "the host heard of controls that are no parameters: $stray"
-
-  # The user closes the host's window: the host closes the editor and ends.
+  echo "$stored" | grep -q "name.*REG_SZ.*$1" || fail "memory A lacks the name: $stored"
+}
+# The system's message box: nothing more to check than that Return closes it.
+error_box_check() { :; }
+# The user closes the host's window: the host closes the editor and ends.
+close_host_window() {
   xdotool key alt+F4
   wait_for '^window-closed'
   wait_for '^finished'
   wait "$app_pid" || fail "the host failed"
   app_pid=""
+}
 
+case "$mode" in
+session)
+  scenario_session
   if [ -f "$golden" ]; then
     fresh_picture "$work/fresh.png"
     off=$(differing_pixels "$work/fresh.png" "$golden")
@@ -446,11 +226,7 @@ cycles)
   echo PASS
   ;;
 automation)
-  start_host --cycles 300 --idles 3 --automate-from-audio
-  wait_for '^finished' 1 250
-  wait "$app_pid" || fail "the host failed"
-  app_pid=""
-  [ "$(count_of '^closed ')" = 300 ] || fail "not every opening closed"
+  scenario_automation 300
   echo PASS
   ;;
 log)
