@@ -197,9 +197,10 @@ void drawnErrorMessage(const char* text, void* owner)
 // ---------------------------------------------------------------- the file chooser
 
 constexpr int kChooserWidth = 520, kChooserHeight = 360;
-constexpr int kListTop = 34, kListBottom = 282, kRowH = 17;
+// The lists, the name field, a line for the chooser's warnings and the buttons' row, top to bottom.
+constexpr int kListTop = 34, kListBottom = 266, kRowH = 17;
 constexpr int kFolderLeft = 10, kFolderRight = 190, kFileLeft = 200, kFileRight = 510;
-constexpr int kNameTop = 292, kNameBottom = 314;
+constexpr int kNameTop = 276, kNameBottom = 298;
 constexpr int kRowsShown = (kListBottom - kListTop - 4) / kRowH;
 
 struct ChooserState {

@@ -4,7 +4,8 @@
 # after the host's window took the keyboard back, each open the field, and the keys typed
 # next reach it, not the host; while the preset chooser (zenity) is open the host keeps
 # running (it answers a request), the chooser sits above the host's window, and it closes
-# when the editor does.
+# when the editor does; the chooser the toolkit draws (no zenity on the PATH) shows its
+# warning about an existing file clear of its buttons.
 #
 # Usage: editor-x11-host-test.sh MKHOST PLUGIN.so
 set -u
@@ -12,7 +13,7 @@ host=$(realpath "$1")
 plugin=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../scripts/x11-gui-session.sh"
-x11_gui_session 1280x1024 xdotool xprop zenity
+x11_gui_session 1280x1024 xdotool xprop zenity import compare convert
 fail() {
   echo "FAIL: $*"
   [ -n "${MK_KEEP_PICTURES:-}" ] && import -window root "$MK_KEEP_PICTURES/failed.png" 2>/dev/null
@@ -30,7 +31,10 @@ wait_for() {
   local i
   for i in $(seq 1 300); do
     [ "$(grep -cE "$1" "$log")" -ge "${2:-1}" ] && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the host ended"
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      [ "$(grep -cE "$1" "$log")" -ge "${2:-1}" ] && return 0  # it wrote the line and ended meanwhile
+      fail "the host ended while waiting for /$1/"
+    fi
     sleep 0.1
   done
   fail "timed out waiting for /$1/"
@@ -123,4 +127,47 @@ echo quit >>"$commands"
 wait_for '^finished'
 wait "$app_pid" || fail "the host failed"
 app_pid=""
-echo "both first clicks opened the field; the host ran beside the chooser, which sat above its window"
+
+# The drawn chooser: saving over beside.zrk shows the warning; the buttons' row stays as it was.
+: >"$commands"
+PATH=/nonexistent "$host" edit "$plugin" --commands "$commands" >>"$log" 2>&1 &
+app_pid=$!
+wait_for '^window ' 2
+read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
+sleep 0.5
+xdotool mousemove $((ox + 61)) $((oy + 285))
+sleep 0.1
+xdotool click 1
+drawn=""
+for i in $(seq 1 100); do
+  drawn=$(xdotool search --onlyvisible --name '^Save preset as\.\.\.$' 2>/dev/null | head -n 1)
+  [ -n "$drawn" ] && break
+  sleep 0.1
+done
+[ -n "$drawn" ] || fail "no drawn chooser"
+sleep 0.4
+xdotool windowfocus "$drawn"
+sleep 0.2
+import -window "$drawn" "$work/chooser-before.png"
+read -r width height < <(convert "$work/chooser-before.png" -format '%w %h' info:)
+xdotool type --delay 10 beside
+sleep 0.2
+xdotool key Return
+sleep 0.5
+import -window "$drawn" "$work/chooser-warned.png"
+[ -n "${MK_KEEP_PICTURES:-}" ] && cp "$work/chooser-warned.png" "$MK_KEEP_PICTURES/"
+# The buttons' row (the bottom 40 pixels) is untouched by the warning, and the warning shows.
+row="${width}x40+0+$((height - 40))"
+convert "$work/chooser-before.png" -crop "$row" +repage "$work/row-before.png"
+convert "$work/chooser-warned.png" -crop "$row" +repage "$work/row-warned.png"
+off=$(compare -metric AE "$work/row-before.png" "$work/row-warned.png" null: 2>&1 | cut -d' ' -f1)
+[ "$off" = 0 ] || fail "the warning about the existing file covers the buttons ($off pixels of their row changed)"
+shown=$(compare -metric AE "$work/chooser-before.png" "$work/chooser-warned.png" null: 2>&1 | cut -d' ' -f1)
+[ "${shown:-0}" -gt 100 ] || fail "no warning shown about the existing file"
+xdotool key Escape
+sleep 0.3
+echo quit >>"$commands"
+wait_for '^finished' 2
+wait "$app_pid" || fail "the host failed"
+app_pid=""
+echo "both first clicks opened the field; the host ran beside the chooser, which sat above its window; the drawn chooser's warning keeps clear of its buttons"
