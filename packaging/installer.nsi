@@ -283,6 +283,7 @@ Function .onInit
     ${VersionCompare} $EarlierVersion ${VERSION} $0
     ${If} $0 == 0
       MessageBox MB_OKCANCEL|MB_ICONINFORMATION "${PRODUCT} ${VERSION} is already installed in $EarlierFolder.$\r$\n$\r$\nInstall it again?" /SD IDOK IDOK sameVersionAgain
+        SetErrorLevel 1
         Quit
       sameVersionAgain:
     ${ElseIf} $0 == 1
@@ -296,6 +297,7 @@ Function .onInit
         ${EndIf}
       ${Else}
         MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "A newer version of ${PRODUCT}, $EarlierVersion, is installed in $EarlierFolder.$\r$\n$\r$\nReplace it with the older version ${VERSION}?" IDYES downgrade
+          SetErrorLevel 1
           Quit
         downgrade:
       ${EndIf}

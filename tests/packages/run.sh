@@ -24,10 +24,13 @@ unpacked=$(mktemp -d "${TMPDIR:-/tmp}/mk-package.XXXXXX")
 tar -xzf "dist/mossKeel-$version-linux-x86_64.tar.gz" -C "$unpacked"
 bash tests/packages/install-script-test.sh "$unpacked/mossKeel-$version-linux-x86_64" || status=1
 rm -rf "$unpacked"
-# A stand-in for a host that keeps the plug-in loaded (tests only, never packaged).
-holder=build/win/tests/hold-dll.exe
-mkdir -p "$(dirname "$holder")"
-x86_64-w64-mingw32-gcc-posix -municode -O1 -Wall -o "$holder" tests/packages/hold-dll.c
+# A stand-in for a host that keeps the plug-in loaded, and a program that presses the setup's
+# buttons (tests only, never packaged).
+mkdir -p build/win/tests
+for tool in hold-dll dialog-driver; do
+  x86_64-w64-mingw32-gcc-posix -municode -O1 -Wall -o "build/win/tests/$tool.exe" "tests/packages/$tool.c"
+done
 bash tests/packages/windows-installer-test.sh "dist/mossKeel-$version-win64-setup.exe" build/win/host/mkhost.exe \
-  build/native "$holder" "build/package/mossKeel-$version-win64/mossKeel.dll" || status=1
+  build/native build/win/tests/hold-dll.exe "build/package/mossKeel-$version-win64/mossKeel.dll" \
+  build/win/tests/dialog-driver.exe || status=1
 exit $status

@@ -4,22 +4,28 @@
 # the first that keeps the user's registry values, and a silent uninstall that removes the DLL
 # and the Add/Remove Programs entry but keeps those values. Then, with a stand-in host holding
 # the DLL (HOLD_DLL.exe): setup and uninstall while it runs, a second VST folder, folders that
-# cannot be used, an older version over a newer one and the same version again.
-# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_BUILD_DIR HOLD_DLL.exe PACKAGED_DLL
+# cannot be used, an older version over a newer one and the same version again; silently, and
+# through the setup's and the uninstaller's own windows (on our own Xvfb, DIALOG_DRIVER.exe
+# pressing their buttons).
+# Usage: windows-installer-test.sh SETUP.exe MKHOST.exe NATIVE_BUILD_DIR HOLD_DLL.exe PACKAGED_DLL \
+#          DIALOG_DRIVER.exe
 set -u
 setup=$(realpath "$1")
 host=$(realpath "$2")
 native_build=$(realpath "$3")
 holder=$(realpath "$4")
 packaged_dll=$(realpath "$5")
+driver=$(realpath "$6")
 native_host=$native_build/host/mkhost
 plugin_so=$native_build/shell/mossKeel.so
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/mk-installer-test.XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY  # silent mode needs no screen; without one Wine shows no first-run dialogs
+xvfb_pid=
 cleanup() {
   wineserver -k 2>/dev/null
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -132,7 +138,7 @@ restart_windows() {
 }
 pending_removals() {
   wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
-    tr -d '\r'
+    tr -d '\r' | grep -F PendingFileRenameOperations
 }
 earlier_build() { printf 'earlier build' >>"$1"; }  # the installed DLL made different from the packaged one
 is_earlier_build() { ! cmp -s "$1" "$packaged_dll" && tail -c 13 "$1" | cmp -s - <(printf 'earlier build'); }
@@ -208,6 +214,83 @@ check "the older version with /DOWNGRADE is installed" cmp -s "$dll_unix" "$pack
 earlier_build "$dll_unix"
 check "the same version again exits with 0, asking nothing" exits_with 0 'C:\setup.exe /S'
 check "the same version again replaced the DLL" cmp -s "$dll_unix" "$packaged_dll"
+
+# --- the same through the windows -------------------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+wineserver -k  # the prefix's session started without a screen; the next program starts one with it
+wineserver -w
+# Wine's own desktop window: without a window manager its windows come and go without waits.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+version=$("$native_host" --version | sed -E 's/^mkhost ([^ ]+).*/\1/')
+setup_caption="ZRK mossKeel $version Setup"
+uninstall_caption="ZRK mossKeel $version Uninstall"
+started_pid=
+start_windows() {  # start_windows COMMAND_LINE: runs it in the background; finished_with waits
+  printf '@%s\r\n@echo exit=%%errorlevel%%\r\n' "$1" >"$drive_c/run-windows.bat"
+  wine cmd /c 'C:\run-windows.bat' 2>/dev/null | tr -d '\r' | sed -n 's/^exit=//p' >"$work/windows-exit" &
+  started_pid=$!
+}
+finished_with() {  # finished_with CODE
+  wait "$started_pid"
+  test "$(cat "$work/windows-exit")" = "$1"
+}
+drive() {  # drive CAPTION STEP...: what the windows showed goes to $work/seen
+  wine "$driver" "$@" >"$work/seen" 2>&1
+}
+seen() { grep -qF "$1" "$work/seen"; }
+
+# The folder page refuses a relative path and a missing drive; a held DLL is named with the
+# program that holds it, and Retry installs once that program is closed.
+earlier_build "$dll_unix"
+hold "$dll"
+start_windows 'C:\setup.exe'
+check "the setup says that this version is installed" drive "$setup_caption" "expect:is already installed" \
+  click:OK "click:&Next >" "click:I &Agree" "click:&Next >" "expect:VST 2 plug-in folder" 'set:Studio\VST64' \
+  click:\&Install "expect:is not a full path"
+check "the folder page refuses a relative path" seen 'Studio\VST64 is not a full path'
+check "the folder page refuses a missing drive" drive "$setup_caption" click:OK "gone:is not a full path" \
+  'set:Q:\VST64' click:\&Install "expect:There is no drive Q:"
+check "the folder page tells that the DLL is in use" drive "$setup_caption" click:OK "gone:There is no drive" \
+  'set:C:\Studio\VST64' click:\&Install "expect:is in use"
+check "the message names the program that holds the DLL" seen "$dll is in use: hold-dll.exe has ZRK mossKeel loaded"
+check "nothing is replaced while the message is open" is_earlier_build "$dll_unix"
+release
+check "Retry after closing the host installs" drive "$setup_caption" "click:&Retry" "expect:Completing"
+check "the finish page says it is installed" seen "ZRK mossKeel is installed in C:\Studio\VST64."
+drive "$setup_caption" "click:&Finish"
+check "the setup exits with 0" finished_with 0
+check "the new DLL is in place" cmp -s "$dll_unix" "$packaged_dll"
+check "no earlier DLL was moved aside" test ! -e "$dll_unix.old"
+check "nothing is left for a restart" test -z "$(pending_removals)"
+
+# An older version over a newer one: asked, and No changes nothing.
+earlier_build "$dll_unix"
+wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d 9.9.9 /f >/dev/null 2>&1
+start_windows 'C:\setup.exe'
+check "the setup asks before replacing a newer version" drive "$setup_caption" "expect:A newer version" click:\&No
+check "the question names both versions" seen "A newer version of ZRK mossKeel, 9.9.9, is installed in C:\Studio\VST64."
+check "No ends the setup with exit code 1" finished_with 1
+check "No changed nothing" is_earlier_build "$dll_unix"
+wine reg add "$uninstall_key" /v DisplayVersion /t REG_SZ /d "$version" /f >/dev/null 2>&1
+
+# The uninstaller while a host holds the DLL: it says so, and removes it at restart.
+hold "$dll"
+start_windows "${uninstall_in_place/ \/S / }"
+check "the uninstaller tells that the DLL is in use" drive "$uninstall_caption" "click:&Uninstall" "expect:is in use"
+check "the uninstaller names the program that holds the DLL" seen "hold-dll.exe has ZRK mossKeel loaded"
+check "Ignore removes the DLL at restart, and says so" drive "$uninstall_caption" "click:&Ignore" \
+  "expect:removed when Windows restarts"
+drive "$uninstall_caption" click:OK "expect:Also remove the memory slots" "click:&No" "click:&Close"
+check "the uninstaller exits with 3010 (restart needed)" finished_with 3010
+check "no host finds the DLL after the uninstall" test ! -e "$dll_unix"
+check "the memory slot is kept" test "$(reg_value "$memo_key" name)" = "My Vocal"
+release
+restart_windows
+check "the restart removed every file of the plug-in" no_plugin_left_in "$drive_c/Studio/VST64"
 
 echo "installer test: $failures failures, $(($(date +%s) - start)) s"
 [ "$failures" = 0 ]
