@@ -1,5 +1,6 @@
 #include "gui/CFrame.h"
 #include "gui/CFrameEditor.h"
+#include "gui/DrawnDialogs.h"
 
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
@@ -412,6 +413,7 @@ void CFrame::windowPaint()
 
 void CFrame::windowMouseDown(int x, int y, int flags)
 {
+    setDrawnDialogZoom(zoomPercent);  // a dialog opened by this click grows with this window
     remember();
     CDrawContext context = createDrawContext();
     CPoint where = zoom::toUnits(CPoint(x, y), zoomPercent);
@@ -431,6 +433,7 @@ bool CFrame::windowWheel(int x, int y, float notches, int flags)
 
 bool CFrame::windowKeyDown(const guiPlatform::KeyPress& key)
 {
+    setDrawnDialogZoom(zoomPercent);
     // Shift+F10 (and the menu key, which the backends report as it) opens the panel's
     // menu, as the system's own windows do, unless a text is being typed.
     const bool typing = focusView && focusView->isTypeOf("CTextEdit");

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 
 #include "gui/TextEditing.h"
+#include "gui/Zoom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,10 @@ constexpr int kMargin = 16;
 constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 76, kButtonHeight = 24;
 constexpr int kWaitMs = 20;
+
+// The error box grows with the editor it belongs to (window thread only).
+int errorBoxZoom = 100;
+int px(int units) { return zoom::scaleLength(units, errorBoxZoom); }
 
 // Splits the text at line breaks and wraps it to `width` pixels at spaces.
 std::vector<std::string> wrapLines(const std::string& text, int width, int height)
@@ -62,7 +67,7 @@ std::vector<std::string> wrapLines(const std::string& text, int width, int heigh
     return lines;
 }
 
-void drawButton(const Canvas& canvas, const CRect& button, const char* label, bool pressed)
+void drawButton(const Canvas& canvas, const CRect& button, const char* label, bool pressed, int height)
 {
     const CRect all = canvas.bounds();
     fillRect(canvas, all, button, pressed ? kBoxText : kBoxBack);
@@ -70,7 +75,6 @@ void drawButton(const Canvas& canvas, const CRect& button, const char* label, bo
     fillRect(canvas, all, CRect(button.left, button.bottom - 1, button.right, button.bottom), kBoxText);
     fillRect(canvas, all, CRect(button.left, button.top, button.left + 1, button.bottom), kBoxText);
     fillRect(canvas, all, CRect(button.right - 1, button.top, button.right, button.bottom), kBoxText);
-    const int height = fontHeight(kBoxFont);
     const TextMetrics metrics = textMetrics(height);
     const int x = button.left + (button.width() - textWidth(label, height)) / 2;
     const int baseline = button.top + (button.height() - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
@@ -116,18 +120,20 @@ struct ErrorBoxLayout {
 
 ErrorBoxLayout layoutErrorBox(const char* text)
 {
+    // In device pixels at the editor's level (the sizes below are those at 100 %).
     ErrorBoxLayout box;
-    box.fontHeight = fontHeight(kBoxFont);
-    box.lineHeight = box.fontHeight + 4;
-    box.lines = wrapLines(text ? text : "", 360, box.fontHeight);
+    box.fontHeight = px(fontHeight(kBoxFont));
+    box.lineHeight = box.fontHeight + px(4);
+    box.lines = wrapLines(text ? text : "", px(360), box.fontHeight);
     int textRoom = 0;
     for (const std::string& line : box.lines)
         textRoom = std::max(textRoom, textWidth(line.c_str(), box.fontHeight));
-    box.width = std::max(kMargin * 3 + kIconSize + textRoom, kButtonWidth + 2 * kMargin + 120);
-    box.textHeight = std::max(kIconSize, static_cast<int>(box.lines.size()) * box.lineHeight);
-    box.height = kMargin + box.textHeight + kMargin + kButtonHeight + kMargin;
-    box.button = CRect((box.width - kButtonWidth) / 2, box.height - kMargin - kButtonHeight,
-                       (box.width + kButtonWidth) / 2, box.height - kMargin);
+    const int margin = px(kMargin), icon = px(kIconSize), buttonWidth = px(kButtonWidth);
+    box.width = std::max(margin * 3 + icon + textRoom, buttonWidth + 2 * margin + px(120));
+    box.textHeight = std::max(icon, static_cast<int>(box.lines.size()) * box.lineHeight);
+    box.height = margin + box.textHeight + margin + px(kButtonHeight) + margin;
+    box.button = CRect((box.width - buttonWidth) / 2, box.height - margin - px(kButtonHeight),
+                       (box.width + buttonWidth) / 2, box.height - margin);
     return box;
 }
 
@@ -136,19 +142,20 @@ void drawErrorBox(const Canvas& canvas, const ErrorBoxLayout& box, bool pressed)
     const CRect all = canvas.bounds();
     fillRect(canvas, all, all, kBoxBack);
     // The error sign: a red disc with a white cross.
-    const int cx = kMargin + kIconSize / 2, cy = kMargin + kIconSize / 2, r = kIconSize / 2;
+    const int margin = px(kMargin), icon = px(kIconSize);
+    const int cx = margin + icon / 2, cy = margin + icon / 2, r = icon / 2;
     for (int y = -r; y < r; ++y)
         for (int x = -r; x < r; ++x)
             if ((x * 2 + 1) * (x * 2 + 1) + (y * 2 + 1) * (y * 2 + 1) <= 4 * r * r)
                 fillRect(canvas, all, CRect(cx + x, cy + y, cx + x + 1, cy + y + 1), kIconRed);
-    drawLine(canvas, all, CPoint(cx - 7, cy - 7), CPoint(cx + 8, cy + 8), kWhiteCColor, 3);
-    drawLine(canvas, all, CPoint(cx + 7, cy - 7), CPoint(cx - 8, cy + 8), kWhiteCColor, 3);
+    drawLine(canvas, all, CPoint(cx - px(7), cy - px(7)), CPoint(cx + px(8), cy + px(8)), kWhiteCColor, px(3));
+    drawLine(canvas, all, CPoint(cx + px(7), cy - px(7)), CPoint(cx - px(8), cy + px(8)), kWhiteCColor, px(3));
     const TextMetrics metrics = textMetrics(box.fontHeight);
-    const int textTop = kMargin + (box.textHeight - static_cast<int>(box.lines.size()) * box.lineHeight) / 2;
+    const int textTop = margin + (box.textHeight - static_cast<int>(box.lines.size()) * box.lineHeight) / 2;
     for (size_t i = 0; i < box.lines.size(); ++i)
-        drawText(canvas, all, box.lines[i].c_str(), 2 * kMargin + kIconSize,
-                 textTop + static_cast<int>(i) * box.lineHeight + 2 + metrics.ascent, box.fontHeight, kBoxText);
-    drawButton(canvas, box.button, "OK", pressed);
+        drawText(canvas, all, box.lines[i].c_str(), 2 * margin + icon,
+                 textTop + static_cast<int>(i) * box.lineHeight + px(2) + metrics.ascent, box.fontHeight, kBoxText);
+    drawButton(canvas, box.button, "OK", pressed, box.fontHeight);
     // A frame of its own: without a window manager the box has no other.
     frameRect(canvas, all);
 }
@@ -367,9 +374,9 @@ void DrawnFileChooser::draw()
     if (!state.status.empty())
         drawRowText(all, state.status, kFolderLeft + 50, kNameBottom + 2, kIconRed);
     if (request.filterCount > 0)
-        drawButton(canvas, filterButton, currentFilter().description, false);
-    drawButton(canvas, okButton, save ? "Save" : "Open", false);
-    drawButton(canvas, cancelButton, "Cancel", false);
+        drawButton(canvas, filterButton, currentFilter().description, false, fontHeight(kBoxFont));
+    drawButton(canvas, okButton, save ? "Save" : "Open", false, fontHeight(kBoxFont));
+    drawButton(canvas, cancelButton, "Cancel", false, fontHeight(kBoxFont));
     popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
 }
 
@@ -543,6 +550,8 @@ bool drawnFileDialog(platform::FileDialogRequest& request)
 }
 
 }  // namespace
+
+void setDrawnDialogZoom(int percent) { errorBoxZoom = isZoomLevel(percent) ? percent : 100; }
 
 void registerDrawnDialogs()
 {

@@ -5,3 +5,6 @@
 
 // Registers the toolkit's dialogs with the platform layer; called by every editor.
 void registerDrawnDialogs();
+// The zoom level (percent) of the editor the next dialog belongs to: the frame sets it
+// before it hands input to its views, which are where dialogs are opened from.
+void setDrawnDialogZoom(int percent);

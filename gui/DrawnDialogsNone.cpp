@@ -2,3 +2,4 @@
 #include "gui/DrawnDialogs.h"
 
 void registerDrawnDialogs() { }
+void setDrawnDialogZoom(int) { }

@@ -18,9 +18,9 @@
 #   screenshot  writes a fresh editor's picture to PICTURE (the README's picture)
 #   zoom        the level follows Xft.dpi (96 and 192, set with xrdb): at 192 the window is
 #               800 x 618 and equals the headless picture at 200 % (PICTURE's folder holds
-#               editor_200.png); real input at 200 %: a drag, a rename, a pick from the zoom
-#               menu (the host resizes its window); the choice kept by a new instance; a
-#               host that cannot resize
+#               editor_200.png); real input at 200 %: a drag, a rename, the error box's
+#               size, a pick from the zoom menu (the host resizes its window); the choice
+#               kept by a new instance; a host that cannot resize
 set -u
 mode=$1
 host=$(realpath "$2")
@@ -174,6 +174,20 @@ zoom)
   sleep 0.3
   send program
   grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
+  # The error box of a file that is no preset grows with the editor (about 250 pixels wide at 100 %).
+  printf 'not a preset' >"$work/broken.zrk"
+  click 250 570
+  await_window 'Select preset to load...'
+  xdotool type --delay 10 broken.zrk
+  sleep 0.3
+  xdotool key Return
+  await_window 'Error...'
+  box_width=$(xdotool getwindowgeometry --shell "$window_id" | sed -n 's/^WIDTH=//p')
+  [ "${box_width:-0}" -ge 440 ] || fail "the error box at 200 % is ${box_width:-?} pixels wide"
+  xdotool key Return
+  for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Error\.\.\.$' >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool windowfocus "$(xdotool search --name '^ZRK mossKeel$' | head -n 1)" 2>/dev/null
+  sleep 0.3
   # The zoom menu: a right click, the drawn menu's rows 36 pixels high; row 2 is 150 %.
   move 60 60
   sleep 0.1
