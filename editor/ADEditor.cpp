@@ -29,10 +29,12 @@ bool isParameterControl(long tag)
     return row && setsParameter(*row);
 }
 
-// What a parameter's control shows for the parameter's value: the switch its position, a knob
-// the value itself.
+// What a parameter's control shows for the parameter's value: the switch its position, a toggle
+// its step (0 or 1), a knob the value itself.
 float controlValueOfParameter(const MainControl& row, float parameter)
 {
+    if (row.kind == MainKind::toggle)
+        return controlMapping::quantiseToFrames(parameter, mainFrames(row));
     return row.kind == MainKind::processSwitch ? controlMapping::processSwitchFromParameter(parameter) : parameter;
 }
 
@@ -78,6 +80,16 @@ CControl* buildProcessSwitch(const MainBuild& b)
     return control;
 }
 
+CControl* buildToggle(const MainBuild& b)
+{
+    auto* toggle = new COnOffButton(
+        CRect(CPoint(b.row.left, b.row.top), CPoint(b.bitmap->getWidth(), b.bitmap->getHeight() / mainFrames(b.row))),
+        b.listener, b.row.tag, b.bitmap);
+    toggle->setDefaultValue(mainDefaultValue(b.row));
+    toggle->setValue(b.value);
+    return toggle;
+}
+
 CControl* buildKnob(const MainBuild& b)
 {
     const int frames = mainFrames(b.row);
@@ -106,6 +118,8 @@ CControl* buildMainControl(const MainBuild& b)
         return buildMeter(b);
     case MainKind::processSwitch:
         return buildProcessSwitch(b);
+    case MainKind::toggle:
+        return buildToggle(b);
     case MainKind::knob:
         return buildKnob(b);
     case MainKind::about:

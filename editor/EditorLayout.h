@@ -19,6 +19,7 @@ namespace editorLayout {
 // Control tags. A parameter's control has the parameter index as its tag; the others name
 // the special controls.
 constexpr int kProcessTag = kProcess;
+constexpr int kQualityTag = kQuality;
 constexpr int kRatioTag = kRatio;
 constexpr int kTimeTag = kTime;
 constexpr int kCompressionTag = kCompression;
@@ -65,10 +66,11 @@ constexpr Size frameSize(int bitmapId)
     return {row.width, row.height / row.frames};
 }
 
-enum class MainKind { meter, processSwitch, knob, about };
+enum class MainKind { meter, processSwitch, toggle, knob, about };
 
-// A control of the main area, at (left, top). Its size is the picture's, the switch's and
-// the knobs' frames and defaults are their parameter's (the tag is the parameter index).
+// A control of the main area, at (left, top). Its size is the picture's, the switches' and
+// the knobs' frames and defaults are their parameter's (the tag is the parameter index). A
+// toggle is a two-position lever that a click flips (frame 0 for the parameter's first step).
 struct MainControl {
     int tag;
     MainKind kind;
@@ -82,6 +84,7 @@ struct MainControl {
 constexpr MainControl kMainControls[] = {
     {kMeterTag, MainKind::meter, 150, 66, kBitmapMeterFace, 0.0},
     {kProcessTag, MainKind::processSwitch, 262, 46, kBitmapProcessSwitch, 0.0},
+    {kQualityTag, MainKind::toggle, 368, 84, kBitmapQualitySwitch, 0.0},
     {kTimeTag, MainKind::knob, 28, 143, kBitmapTimeKnob, 0.5},
     {kCompressionTag, MainKind::knob, 143, 143, kBitmapCompressionKnob, 0.5},
     {kOutputTag, MainKind::knob, 258, 143, kBitmapOutputKnob, 0.5},
@@ -103,7 +106,8 @@ constexpr int mainRowOfTag(long tag)
 // The switch and the knobs set their parameter (the tag); the meter and the about area set none.
 constexpr bool setsParameter(const MainControl& control)
 {
-    return control.kind == MainKind::knob || control.kind == MainKind::processSwitch;
+    return control.kind == MainKind::knob || control.kind == MainKind::processSwitch ||
+           control.kind == MainKind::toggle;
 }
 
 // The about control is a click area over the title lettering; its picture covers the window.
@@ -130,6 +134,7 @@ constexpr float mainDefaultValue(const MainControl& control)
 {
     switch (control.kind) {
     case MainKind::knob:
+    case MainKind::toggle:
         return kParameterTable[control.tag].defaultValue;
     case MainKind::processSwitch:
         return controlMapping::processSwitchFromParameter(kParameterTable[control.tag].defaultValue);

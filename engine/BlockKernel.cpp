@@ -338,8 +338,8 @@ __attribute__((noinline)) double valveStage(CCompressorEngine::Chunk& c, int32_t
 
 using Oversampling = ValveOversamplerState;
 
-// The gained samples taken to four times the rate: per frame eight values, both channels of the
-// four samples in turn ({channel 1, channel 2} of each).
+// The gained samples taken to four times the rate: per frame eight values, the four samples of
+// channel 1 in some order, then those of channel 2.
 __attribute__((noinline)) void upsampleStage(Oversampling& s, CCompressorEngine::Chunk& c, int32_t n)
 {
     CAllpassCascade<Oversampling::kStage1Sections> stage1(s.up1, halfBand::kHalfBandStage1);
@@ -347,10 +347,13 @@ __attribute__((noinline)) void upsampleStage(Oversampling& s, CCompressorEngine:
     for (int32_t i = 0; i < n; ++i) {
         const double g = c.gain[i];
         const FourLanes twice = stage1.step(bothBranches(makePair(g * c.driven1[i], g * c.driven2[i])));
-        const FourLanes first = stage2.step(bothBranches(firstBranch(twice)));
-        const FourLanes second = stage2.step(bothBranches(secondBranch(twice)));
-        std::memcpy(c.oversampled + 8 * i, &first, sizeof first);
-        std::memcpy(c.oversampled + 8 * i + 4, &second, sizeof second);
+        FourLanes first = bothBranches(firstBranch(twice));
+        FourLanes second = bothBranches(secondBranch(twice));
+        stage2.twoSteps(first, second);
+        const FourLanes channel1 = evenLanes(first, second);
+        const FourLanes channel2 = oddLanes(first, second);
+        std::memcpy(c.oversampled + 8 * i, &channel1, sizeof channel1);
+        std::memcpy(c.oversampled + 8 * i + 4, &channel2, sizeof channel2);
     }
     stage1.storeInto(s.up1);
     stage2.storeInto(s.up2);
@@ -374,12 +377,16 @@ __attribute__((noinline)) void downsampleStage(Oversampling& s, CCompressorEngin
     Pair odd2 = loadLanes<Pair>(s.down2Odd);
     Pair odd1 = loadLanes<Pair>(s.down1Odd);
     for (int32_t i = 0; i < n; ++i) {
-        FourLanes first, second;
-        std::memcpy(&first, c.oversampled + 8 * i, sizeof first);
-        std::memcpy(&second, c.oversampled + 8 * i + 4, sizeof second);
-        const FourLanes a = stage2.step(joined(firstBranch(first), odd2));
-        const FourLanes b = stage2.step(joined(firstBranch(second), secondBranch(first)));
+        FourLanes channel1, channel2;
+        std::memcpy(&channel1, c.oversampled + 8 * i, sizeof channel1);
+        std::memcpy(&channel2, c.oversampled + 8 * i + 4, sizeof channel2);
+        // both channels of samples 4i, 4i + 1, then of 4i + 2, 4i + 3
+        const FourLanes first = evenLanes(channel1, channel2);
+        const FourLanes second = oddLanes(channel1, channel2);
+        FourLanes a = joined(firstBranch(first), odd2);
+        FourLanes b = joined(firstBranch(second), secondBranch(first));
         odd2 = secondBranch(second);
+        stage2.twoSteps(a, b);
         const Pair even = (firstBranch(a) + secondBranch(a)) * 0.5;
         const FourLanes r = stage1.step(joined(even, odd1));
         odd1 = (firstBranch(b) + secondBranch(b)) * 0.5;

@@ -9,6 +9,7 @@
 
 constexpr int kBitmapBackground = 12128;
 constexpr int kBitmapProcessSwitch = 12129;
+constexpr int kBitmapQualitySwitch = 12130;
 constexpr int kBitmapMeterFace = 12151;
 constexpr int kBitmapMeterCover = 12152;
 constexpr int kBitmapCompressionKnob = 12171;
@@ -37,6 +38,7 @@ struct BitmapResource {
 inline constexpr BitmapResource kBitmapResources[] = {
     {kBitmapBackground, 400, 309, 1, "background"},
     {kBitmapProcessSwitch, 106, 234, 3, "process_switch"},
+    {kBitmapQualitySwitch, 24, 96, 2, "quality_switch"},
     {kBitmapMeterFace, 100, 43, 1, "meter_face"},
     {kBitmapMeterCover, 113, 46, 1, "meter_cover"},
     {kBitmapCompressionKnob, 114, 4674, 41, "knob_compression"},

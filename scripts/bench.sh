@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The standard speed comparison in our host: ours in Valve, Clear and Off (parameter 0 at
-# 1.0, 0.5, 0.0) against ZamCompX2 and LSP Compressor Stereo at threshold -24 dB, ratio
+# 1.0, 0.5, 0.0; Valve also in High quality, parameter 1 at 1.0) against ZamCompX2 and LSP Compressor Stereo at threshold -24 dB, ratio
 # 4:1, interleaved, block 512 and 64, 44.1 kHz, on the table of generated signals (each at
 # -24, -12 and 0 dBFS; see mkhost bench --signal list): ns per frame per signal and plug-in,
 # Valve against the faster peer, and Valve's slowest signal against its fastest. With
@@ -20,14 +20,20 @@ plugins=(
   "$ours@0=0"
   "$zam@Threshold=0.7,Ratio=0.157894737"
   "$lsp@al=0.6,cr=0.301029996"
+  "$ours@0=1,1=1"
 )
-names=("Valve" "Clear" "Off" "ZamCompX2" "LSP")
+names=("Valve" "Clear" "Off" "ZamCompX2" "LSP" "Valve High")
 table=(--signal all --seconds 2 --rounds 9)
 
 labels=()
 for i in "${!names[@]}"; do labels+=(--label "$((i + 1)):${names[$i]}"); done
 for block in 512 64; do
   "$host" bench --block "$block" "${table[@]}" --peers 4,5 "${labels[@]}" "$@" "${plugins[@]}"
+done
+# Valve in High quality against the peers (first, so that the summary compares it with them).
+for block in 512 64; do
+  "$host" bench --block "$block" "${table[@]}" --peers 2,3 --label "1:Valve High" --label "2:ZamCompX2" \
+    --label "3:LSP" "$@" "${plugins[5]}" "${plugins[3]}" "${plugins[4]}"
 done
 
 # The product itself: the Windows DLL in the Windows build of the host, under Wine (its ratio to
@@ -37,7 +43,8 @@ if [ -x build/win/host/mkhost.exe ] && command -v wine >/dev/null; then
   for block in 512 64; do
     echo "(Windows DLL under Wine)"
     bash scripts/wine-run.sh build/win/host/mkhost.exe bench --block "$block" "${table[@]}" --peers none --label "1:DLL Valve" \
-      --label "2:DLL Clear" --label "3:DLL Off" "$@" "$dll@0=1" "$dll@0=0.5" "$dll@0=0" | tr -d '\r'
+      --label "2:DLL Clear" --label "3:DLL Off" --label "4:DLL Valve High" "$@" "$dll@0=1" "$dll@0=0.5" "$dll@0=0" \
+      "$dll@0=1,1=1" | tr -d '\r'
   done
 fi
 

@@ -9,7 +9,8 @@ packages=(
   libsndfile1-dev libstb-dev libcairo2-dev librsvg2-bin
   python3-cairo python3-fonttools fonts-urw-base35
   python3-mpmath  # scripts/generate-maths-tables.py (the engine's arctangent and tanh tables)
-  python3-numpy  # resources/art/zoomed.py (the zoom levels' frame differences)
+  python3-numpy  # resources/art/zoomed.py (the zoom levels' frame differences), tests/quality/valve_quality.py
+  python3-scipy  # scripts/generate-half-band-filters.py --figures (the oversampling filters' figures)
   zam-plugins lsp-plugins-vst ardour
   gnuplot-nox valgrind clang libclang-rt-14-dev clang-format
   lv2-dev  # the LV2 plug-in's headers (the only LV2 code in the bundle)

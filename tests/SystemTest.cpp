@@ -349,6 +349,10 @@ const CRenderSetting kRenderSettings[] = {
     {"heavy", {"--param", "5=0.8", "--param", "6=0.3"}},
     {"fast and hard", {"--param", "0=1", "--param", "2=1", "--param", "4=0", "--param", "5=1", "--param", "6=0.6"}},
     {"slow and gentle", {"--param", "0=0.5", "--param", "2=0", "--param", "4=1", "--param", "5=0.3"}},
+    // the valve in High quality (the shaper at four times the rate)
+    {"valve high", {"--param", "0=1", "--param", "1=1"}},
+    {"fast and hard high",
+     {"--param", "0=1", "--param", "1=1", "--param", "2=1", "--param", "4=0", "--param", "5=1", "--param", "6=0.6"}},
 };
 
 // One render of the same input by each build of the plug-in in its own host: the .so natively,

@@ -12,10 +12,10 @@ TEST_F(EditorTest, EveryControlSitsWhereTheTablesPutItInTheirOrder)
     EXPECT_EQ(rect->right, 400);
     EXPECT_EQ(rect->bottom, 309);
 
-    // Meter, Process, Time, Compression, Output, Ratio, about area.
-    const Box mainAreas[] = {{150, 66, 250, 109},  {262, 46, 368, 124}, {28, 143, 142, 257}, {143, 143, 257, 257},
-                             {258, 143, 372, 257}, {50, 50, 120, 120},  {96, 22, 304, 46}};
-    const float defaults[] = {1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f};
+    // Meter, Process, Quality, Time, Compression, Output, Ratio, about area.
+    const Box mainAreas[] = {{150, 66, 250, 109},  {262, 46, 368, 124},  {368, 84, 392, 132}, {28, 143, 142, 257},
+                             {143, 143, 257, 257}, {258, 143, 372, 257}, {50, 50, 120, 120},  {96, 22, 304, 46}};
+    const float defaults[] = {1.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f};
     ASSERT_EQ(std::size(kMainControls), std::size(mainAreas));
     std::vector<long> expectedOrder;
     for (size_t i = 0; i < std::size(kMainControls); ++i) {
@@ -98,6 +98,35 @@ TEST_F(EditorTest, ProcessSwitchShowsValveLeftClearMiddleOffRight)
     for (const EditorHostEvent& event : editorHostEvents())
         automated |= event.opcode == audioMasterAutomate && event.index == kProcessTag && event.opt == 1.0f;
     EXPECT_TRUE(automated);
+}
+
+// The Quality toggle: down for Normal, up for High; each click flips it in one edit gesture of
+// parameter 1; host values show as the step they stand for.
+TEST_F(EditorTest, QualityToggleFlipsBetweenNormalAndHigh)
+{
+    CControl* toggle = control(kQualityTag);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isTypeOf("COnOffButton"));
+    EXPECT_EQ(toggle->getValue(), 0.0f);  // factory program: Normal
+    const struct {
+        float parameter, shown;
+    } cases[] = {{1.0f, 1.0f}, {0.3f, 0.0f}, {0.5f, 1.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        effect->setParameter(kQualityTag, c.parameter);
+        editor->idle();
+        EXPECT_EQ(toggle->getValue(), c.shown) << c.parameter;
+    }
+    click(kQualityTag);
+    EXPECT_EQ(effect->getParameter(kQualityTag), 1.0f);
+    click(kQualityTag);
+    EXPECT_EQ(effect->getParameter(kQualityTag), 0.0f);
+    int automations = 0, begins = 0;
+    for (const EditorHostEvent& event : editorHostEvents()) {
+        automations += event.opcode == audioMasterAutomate && event.index == kQualityTag;
+        begins += event.opcode == audioMasterBeginEdit && event.index == kQualityTag;
+    }
+    EXPECT_EQ(automations, 2);
+    EXPECT_EQ(begins, 2);
 }
 
 TEST_F(EditorTest, KnobsSetParametersOnTheirFrameGridAndSnapToIt)
@@ -266,6 +295,7 @@ TEST_F(EditorTest, AHostProgramChangeMovesAllFiveControlsAtTheNextIdle)
     EXPECT_EQ(control(kTimeTag)->getValue(), 0.2f);
     EXPECT_EQ(control(kCompressionTag)->getValue(), 0.8f);
     EXPECT_EQ(control(kOutputTag)->getValue(), 0.4f);
+    EXPECT_EQ(control(kQualityTag)->getValue(), 0.0f);  // 0.3: Normal
 }
 
 TEST_F(EditorTest, MeterFollowsTheGainAndFreezesWhileTheAboutScreenShows)
@@ -597,7 +627,7 @@ TEST_F(EditorTest, ANotificationWhileClosedIsShownByTheNextOpen)
     ASSERT_TRUE(editor->open(&parentWindow));
     EXPECT_EQ(control(kCompressionTag)->getValue(), 0.9f);
     EXPECT_EQ(control(kMeterTag)->getValue(), 0.0f);  // the engine's reading: at rest after the suspend
-    EXPECT_EQ(editor->getFrame()->getNbViews(), 18);
+    EXPECT_EQ(editor->getFrame()->getNbViews(), 19);
 }
 
 TEST_F(EditorTest, OpeningWithoutAParentBuildsNothing)

@@ -93,6 +93,8 @@ def placement(row):
         return layout.METER_COVER_ORIGIN
     if name == "process_switch":
         return layout.SWITCH_ORIGIN
+    if name == "quality_switch":
+        return layout.QUALITY_ORIGIN
     if name == "rocker":
         return layout.ROCKER_ORIGIN
     origin = layout.KNOB_ORIGIN.get(name) or layout.BUTTON_ORIGIN.get(name)
@@ -127,6 +129,13 @@ def render(row, background, percent=100):
         def frame(ctx, i):
             controls.toggle_lever(ctx, px - origin[0], py - origin[1], layout.switch_lever_degrees(i),
                                   layout.SWITCH_LEVER_LENGTH)
+    elif name == "quality_switch":
+        px, py = layout.quality_pivot()
+
+        def frame(ctx, i):
+            ctx.translate(px - origin[0], py - origin[1])
+            ctx.scale(layout.QUALITY_SCALE, layout.QUALITY_SCALE)
+            controls.toggle_lever(ctx, 0, 0, layout.quality_lever_degrees(i), layout.SWITCH_LEVER_LENGTH)
     elif name.startswith("button_"):
         kind = controls.BUTTON_KIND[name]
 

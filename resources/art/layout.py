@@ -54,6 +54,7 @@ def _bar_box(kind, size_name):
 # Where the controls sit in the window (left, top); sizes come from the bitmap table.
 KNOB_ORIGIN = {name: (left, top) for left, top, name in _main("knob")}
 (SWITCH_ORIGIN,) = [(left, top) for left, top, _ in _main("processSwitch")]
+(QUALITY_ORIGIN,) = [(left, top) for left, top, _ in _main("toggle")]
 (METER_FACE_ORIGIN,) = [(left, top) for left, top, _ in _main("meter")]
 METER_COVER_ORIGIN = (_scalar("kMeterCoverX"), _scalar("kMeterCoverY"))
 NEEDLE_PIVOT = (_scalar("kNeedlePivotX"), _scalar("kNeedlePivotY"))
@@ -88,3 +89,17 @@ def switch_lever_degrees(frame):
 def switch_pivot():
     sx, sy = SWITCH_ORIGIN
     return sx + 53, sy + 43
+
+
+# The Quality toggle: a small lever (the Process lever at QUALITY_SCALE) down for Normal (frame 0)
+# and up for High (frame 1), its pivot in the middle of its picture.
+QUALITY_SCALE = 0.55
+
+
+def quality_lever_degrees(frame):
+    return (180.0, 0.0)[frame]
+
+
+def quality_pivot():
+    qx, qy = QUALITY_ORIGIN
+    return qx + 12, qy + 24

@@ -1,5 +1,5 @@
 """The window background: the whole front panel with its lettering, the knob scales,
-the meter window, the Process legends and the preset bar along the bottom edge."""
+the meter window, the Process and Quality legends and the preset bar along the bottom edge."""
 
 import math
 
@@ -7,7 +7,7 @@ import cairo
 
 from layout import (
     BAR_TOP, BUTTON_ORIGIN, KNOB_ORIGIN, METER_FACE_ORIGIN, NAME_FIELD, NAME_FIELD_COLOUR, NEEDLE_PIVOT, PROGRAM_MENU,
-    ROCKER_ORIGIN, SWITCH_LEVER_TILT, SWITCH_ORIGIN, pointer_angle, switch_pivot,
+    QUALITY_SCALE, ROCKER_ORIGIN, SWITCH_LEVER_TILT, SWITCH_ORIGIN, pointer_angle, quality_pivot, switch_pivot,
 )
 from paint import (
     BRASS, KEEL, LEGEND, LEGEND_DIM, Lcg, MOSS_BOTTOM, MOSS_TOP, NARROW_BOLD,
@@ -94,9 +94,8 @@ def meter_bezel(ctx):
     ctx.fill()
 
 
-def process_legends(ctx):
-    sy = SWITCH_ORIGIN[1]
-    cx, cy = switch_pivot()
+def switch_mounting(ctx, cx, cy):
+    """A lever switch's mounting plate and hexagonal nut around the pivot (cx, cy)."""
     # mounting plate
     soft_shadow(ctx, cx, cy, 15, 3, 0.55)
     conic_fill(ctx, cx, cy, 15, lambda a: metal(a, 0.50, 0.20), 90)
@@ -132,6 +131,12 @@ def process_legends(ctx):
     ctx.arc(cx, cy, 4.0, 0, 2 * math.pi)
     ctx.set_source_rgb(0.10, 0.10, 0.09)
     ctx.fill()
+
+
+def process_legends(ctx):
+    sy = SWITCH_ORIGIN[1]
+    cx, cy = switch_pivot()
+    switch_mounting(ctx, cx, cy)
     # legends and direction marks
     for lever, legend, text in ((-SWITCH_LEVER_TILT, -72, "VALVE"), (0, 0, "CLEAR"), (SWITCH_LEVER_TILT, 72, "OFF")):
         x, y = polar(cx, cy, 38 if legend else 33, legend)
@@ -144,6 +149,18 @@ def process_legends(ctx):
         ctx.set_line_width(1.4)
         ctx.stroke()
     caption(ctx, "Process", cx, sy + 72)
+
+
+def quality_legends(ctx):
+    """The Quality toggle's mounting (the Process switch's, smaller) and its two legends."""
+    cx, cy = quality_pivot()
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(QUALITY_SCALE, QUALITY_SCALE)
+    switch_mounting(ctx, 0, 0)
+    ctx.restore()
+    printed_text(ctx, SANS_BOLD, "HQ", 7.0, cx, cy - 18, tracking=0.6)
+    printed_text(ctx, NARROW_BOLD, "QUALITY", 6.4, cx, cy + 20, LEGEND_DIM, tracking=1.0)
 
 
 def oiled_wood(width, height):
@@ -302,6 +319,7 @@ def paint_background(ctx, width, height):
     meter_bezel(ctx)
     printed_text(ctx, NARROW_BOLD, "GAIN REDUCTION", 6.4, NEEDLE_PIVOT[0], 122, LEGEND_DIM, tracking=1.2)
     process_legends(ctx)
+    quality_legends(ctx)
 
     tens = [(i / 10, str(i)) for i in range(11)]
     for name, caption_text, labels, minor in (

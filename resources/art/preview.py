@@ -32,7 +32,7 @@ def draw_needle(ctx, reading):
     ctx.restore()
 
 
-def panel_preview(rows, pictures, knob_values, switch_frame, reading):
+def panel_preview(rows, pictures, knob_values, switch_frame, reading, quality_frame=0):
     table = {r.name: r for r in rows}
     bg = pictures["background"]
     surface = new_surface(bg.get_width(), bg.get_height())
@@ -49,6 +49,7 @@ def panel_preview(rows, pictures, knob_values, switch_frame, reading):
         row = table[name]
         place(name, int((row.frames - 1) * value + 0.5), layout.KNOB_ORIGIN[name])
     place("process_switch", switch_frame, layout.SWITCH_ORIGIN)
+    place("quality_switch", quality_frame, layout.QUALITY_ORIGIN)
     place("meter_face", 0, layout.METER_FACE_ORIGIN)
     draw_needle(ctx, reading)
     for name, origin in layout.BUTTON_ORIGIN.items():
@@ -104,6 +105,6 @@ def write_previews(rows, pictures, out_dir, version):
     values = {"knob_time": 0.5, "knob_compression": 0.5, "knob_output": 0.0, "knob_ratio": 0.5}
     panel_preview(rows, pictures, values, 0, 0.5).write_to_png(os.path.join(out_dir, "panel.png"))
     values = {"knob_time": 0.0, "knob_compression": 1.0, "knob_output": 0.75, "knob_ratio": 1.0}
-    panel_preview(rows, pictures, values, 2, 0.94).write_to_png(os.path.join(out_dir, "panel-2.png"))
+    panel_preview(rows, pictures, values, 2, 0.94, 1).write_to_png(os.path.join(out_dir, "panel-2.png"))
     about_preview(pictures["about"], version).write_to_png(os.path.join(out_dir, "about.png"))
     contact_sheet(rows, pictures).write_to_png(os.path.join(out_dir, "sheet.png"))

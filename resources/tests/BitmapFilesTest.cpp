@@ -79,7 +79,7 @@ TEST(ResourceTable, FindsEveryRowByIdAndNothingElse)
 {
     for (const BitmapResource& r : kBitmapResources)
         EXPECT_EQ(findBitmapResource(r.id), &r);
-    for (int id : {0, -1, 12127, 12130, 12201, 19990, 20000}) {
+    for (int id : {0, -1, 12127, 12131, 12201, 19990, 20000}) {
         EXPECT_EQ(findBitmapResource(id), nullptr) << id;
         EXPECT_FALSE(embeddedBitmapData(id, nullptr, nullptr)) << id;
     }
