@@ -21,6 +21,8 @@ const char* kindName(MainKind kind)
         return "meter";
     case MainKind::processSwitch:
         return "processSwitch";
+    case MainKind::toggle:
+        return "toggle";
     case MainKind::knob:
         return "knob";
     case MainKind::about:
