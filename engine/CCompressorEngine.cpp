@@ -57,10 +57,26 @@ template <typename Sample> bool samplesAreFiniteIn(const Sample* channel1, const
     return (bits & ~SampleLanes<Sample>::kSigns) == 0;
 }
 
-bool sectionIsFinite(const CFilterSection& s)
+// x - x is +0 for every finite x and NaN for an infinity or a NaN, so a sum of such differences is
+// +0 only when every value in it is finite: the state's test after every block, without a branch
+// per value.
+double finiteZero(double x) { return x - x; }
+
+double sectionFiniteZero(const CFilterSection& s)
 {
-    return maths::isFinite(s.x0) && maths::isFinite(s.x1) && maths::isFinite(s.x2) && maths::isFinite(s.y0) &&
-           maths::isFinite(s.y1) && maths::isFinite(s.y2);
+    return ((finiteZero(s.x0) + finiteZero(s.x1)) + (finiteZero(s.x2) + finiteZero(s.y0))) +
+           (finiteZero(s.y1) + finiteZero(s.y2));
+}
+
+// The same over rows of four, added into two registers of sums side by side (no long chain of
+// dependent additions).
+template <size_t Rows> void addFiniteZeros(const double (&rows)[Rows][4], Pair& first, Pair& second)
+{
+    for (size_t r = 0; r < Rows; ++r) {
+        const Pair x = loadLanes<Pair>(rows[r]), y = loadLanes<Pair>(rows[r] + 2);
+        first += x - x;
+        second += y - y;
+    }
 }
 
 }  // namespace
@@ -143,21 +159,26 @@ void CCompressorEngine::primeMeterAtRest()
 
 bool CCompressorEngine::stateIsFinite() const
 {
-    return maths::isFinite(model.driveSmoothed) && maths::isFinite(model.outputGainSmoothed) &&
-           maths::isFinite(model.optoLevel) && sectionIsFinite(model.meterGainFilter) &&
-           sectionIsFinite(model.fastPowerFilter) && sectionIsFinite(model.slowPowerFilter) &&
-           sectionIsFinite(model.optoFilter) && sectionIsFinite(model.sideChainFilter1) &&
-           sectionIsFinite(model.sideChainFilter2) && model.valveOversampler.isFinite();
+    const double sum = ((finiteZero(model.driveSmoothed) + finiteZero(model.outputGainSmoothed)) +
+                        (finiteZero(model.optoLevel) + sectionFiniteZero(model.meterGainFilter))) +
+                       ((sectionFiniteZero(model.fastPowerFilter) + sectionFiniteZero(model.slowPowerFilter)) +
+                        (sectionFiniteZero(model.optoFilter) +
+                         (sectionFiniteZero(model.sideChainFilter1) + sectionFiniteZero(model.sideChainFilter2))));
+    return sum == 0.0 && model.valveOversampler.isFinite();
 }
 
 bool ValveOversamplerState::isFinite() const
 {
-    // (x - x is 0 for every finite x: one sum over the memory stays finite only when all of it is)
-    double sum = 0.0;
-    const double* values = up1[0];
-    for (size_t i = 0; i < sizeof *this / sizeof(double); ++i)
-        sum += values[i] - values[i];
-    return sum == 0.0;
+    Pair first{}, second{};
+    addFiniteZeros(up1, first, second);
+    addFiniteZeros(up2, first, second);
+    addFiniteZeros(down2, first, second);
+    addFiniteZeros(down1, first, second);
+    const Pair odd2 = loadLanes<Pair>(down2Odd), odd1 = loadLanes<Pair>(down1Odd);
+    first += odd2 - odd2;
+    second += odd1 - odd1;
+    const Pair sums = first + second;
+    return sums[0] + sums[1] == 0.0;
 }
 
 bool CCompressorEngine::samplesAreFinite(const float* channel1, const float* channel2, int32_t frames)

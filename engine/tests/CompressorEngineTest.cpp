@@ -579,3 +579,34 @@ TEST(CompressorEngine, OffModeCopiesEveryBufferLayoutAsTheChannelsInTurn)
     expectOffModeCopiesEveryLayout<float, Build::baseline>();
     expectOffModeCopiesEveryLayout<double, Build::baseline>();
 }
+
+// The oversampling filters' memory is finite only while every value in it is: a NaN or an
+// infinity anywhere (every row of every filter, both odd-sample pairs) is found.
+TEST(CompressorEngine, OversamplerStateFindsANonFiniteValueAnywhere)
+{
+    ValveOversamplerState state;
+    state.clear();
+    EXPECT_TRUE(state.isFinite());
+    std::vector<double*> places;
+    for (auto* rows : {&state.up1[0], &state.down1[0]})
+        for (int32_t r = 0; r <= ValveOversamplerState::kStage1Sections; ++r)
+            for (int32_t k = 0; k < 4; ++k)
+                places.push_back(&rows[r][k]);
+    for (auto* rows : {&state.up2[0], &state.down2[0]})
+        for (int32_t r = 0; r <= ValveOversamplerState::kStage2Sections; ++r)
+            for (int32_t k = 0; k < 4; ++k)
+                places.push_back(&rows[r][k]);
+    for (double* odd : {state.down2Odd, state.down1Odd})
+        for (int32_t k = 0; k < 2; ++k)
+            places.push_back(&odd[k]);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+        for (size_t i = 0; i < places.size(); ++i) {
+            double* place = places[i];
+            *place = bad;
+            EXPECT_FALSE(state.isFinite()) << bad << " at value " << i;
+            *place = 1e300;
+            EXPECT_TRUE(state.isFinite());
+            *place = 0.0;
+        }
+}
