@@ -31,9 +31,9 @@ constexpr int kIconSize = 32;
 constexpr int kButtonWidth = 76, kButtonHeight = 24;
 constexpr int kWaitMs = 20;
 
-// The error box grows with the editor it belongs to (window thread only).
-int errorBoxZoom = 100;
-int px(int units) { return zoom::scaleLength(units, errorBoxZoom); }
+// The error box and the file chooser grow with the editor they belong to (window thread only).
+int dialogZoom = 100;  // also the file chooser's
+int px(int units) { return zoom::scaleLength(units, dialogZoom); }
 
 // Splits the text at line breaks and wraps it to `width` pixels at spaces.
 std::vector<std::string> wrapLines(const std::string& text, int width, int height)
@@ -288,17 +288,24 @@ private:
     void clickFileRow(int row, std::string& path);
     void selectFile(int index);
 
+    // The layout below is in the chooser's units (its pixels at 100 %); these map it to the
+    // device pixels of the editor's zoom level.
+    CRect device(const CRect& r) const { return zoom::toDevice(r, zoomPercent); }
+    int device(int units) const { return zoom::toDevice(units, zoomPercent); }
+
     platform::FileDialogRequest& request;
     const bool save;
+    const int zoomPercent = dialogZoom;
     ChooserState state;
     CTextEditing name;
     std::unique_ptr<guiPlatform::Popup> popup;
-    CanvasImage picture{kChooserWidth, kChooserHeight};
+    CanvasImage picture{zoom::toDevice(kChooserWidth, zoomPercent), zoom::toDevice(kChooserHeight, zoomPercent)};
     const CRect okButton{kFileRight - 2 * kButtonWidth - 10, kChooserHeight - 36, kFileRight - kButtonWidth - 10,
                          kChooserHeight - 36 + kButtonHeight};
     const CRect cancelButton{kFileRight - kButtonWidth, okButton.top, kFileRight, okButton.bottom};
     const CRect filterButton{kFolderLeft, okButton.top, kFolderLeft + 180, okButton.bottom};
-    const int textHeight = fontHeight(kNormalFontSmall);
+    const int textHeight = zoom::scaleLength(fontHeight(kNormalFontSmall), zoomPercent);
+    const int buttonFontHeight = zoom::scaleLength(fontHeight(kBoxFont), zoomPercent);
     const TextMetrics metrics = textMetrics(textHeight);
     bool replaceConfirmed = false;
     uint32_t lastClickTicks = 0;
@@ -320,8 +327,10 @@ DrawnFileChooser::DrawnFileChooser(platform::FileDialogRequest& request)
 
 void DrawnFileChooser::drawRowText(const CRect& clip, const std::string& text, int x, int top, const CColor& color)
 {
-    drawText(picture.canvas(), clip, text.c_str(), x,
-             top + (kRowH - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent, textHeight, color);
+    drawText(picture.canvas(), device(clip), text.c_str(), device(x),
+             device(top) + (device(top + kRowH) - device(top) - (metrics.ascent + metrics.descent)) / 2 +
+                 metrics.ascent,
+             textHeight, color);
 }
 
 void DrawnFileChooser::drawLists(const CRect& all)
@@ -329,10 +338,10 @@ void DrawnFileChooser::drawLists(const CRect& all)
     const Canvas canvas = picture.canvas();
     const CRect folders(kFolderLeft, kListTop, kFolderRight, kListBottom),
         files(kFileLeft, kListTop, kFileRight, kListBottom);
-    fillRect(canvas, all, folders, kWhiteCColor);
-    fillRect(canvas, all, files, kWhiteCColor);
-    frameRect(canvas, folders);
-    frameRect(canvas, files);
+    fillRect(canvas, all, device(folders), kWhiteCColor);
+    fillRect(canvas, all, device(files), kWhiteCColor);
+    frameRect(canvas, device(folders));
+    frameRect(canvas, device(files));
     for (int i = 0; i < kRowsShown && state.firstFolder + i < static_cast<int>(state.folders.size()); ++i)
         drawRowText(folders, "[" + state.folders[static_cast<size_t>(state.firstFolder + i)] + "]", kFolderLeft + 4,
                     kListTop + 2 + i * kRowH, kBoxText);
@@ -341,7 +350,7 @@ void DrawnFileChooser::drawLists(const CRect& all)
         const CRect row(kFileLeft + 1, kListTop + 2 + i * kRowH, kFileRight - 1, kListTop + 2 + (i + 1) * kRowH);
         const bool lit = index == state.selectedFile;
         if (lit)
-            fillRect(canvas, all, row, kBoxText);
+            fillRect(canvas, all, device(row), kBoxText);
         drawRowText(files, state.files[static_cast<size_t>(index)], kFileLeft + 4, row.top, lit ? kBoxBack : kBoxText);
     }
 }
@@ -351,15 +360,20 @@ void DrawnFileChooser::drawNameField(const CRect& all)
     const Canvas canvas = picture.canvas();
     const CRect field(kFolderLeft + 50, kNameTop, kFileRight, kNameBottom);
     drawRowText(all, "Name:", kFolderLeft, kNameTop + 2, kBoxText);
-    fillRect(canvas, all, field, kWhiteCColor);
-    frameRect(canvas, field);
+    fillRect(canvas, all, device(field), kWhiteCColor);
+    frameRect(canvas, device(field));
+    // The text and the caret in device pixels, where the characters are laid out.
+    const CRect shown = device(field);
+    const auto px = [this](int units) { return zoom::scaleLength(units, zoomPercent); };
     const std::string& value = name.text();
     const int caretOffset = textWidth(value.substr(0, name.caret()).c_str(), textHeight);
-    const int left = std::min(field.left + 4, field.right - 6 - caretOffset);
-    const CRect inner(field.left + 2, field.top + 1, field.right - 2, field.bottom - 1);
-    drawRowText(inner, value, left, field.top + 2, kBoxText);
-    fillRect(canvas, inner, CRect(left + caretOffset, field.top + 4, left + caretOffset + 1, field.bottom - 4),
-             kBoxText);
+    const int left = std::min(shown.left + px(4), shown.right - px(6) - caretOffset);
+    const CRect inner(shown.left + px(2), shown.top + px(1), shown.right - px(2), shown.bottom - px(1));
+    const int top = shown.top + px(2);
+    drawText(canvas, inner, value.c_str(), left,
+             top + (px(kRowH) - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent, textHeight, kBoxText);
+    fillRect(canvas, inner,
+             CRect(left + caretOffset, shown.top + px(4), left + caretOffset + px(1), shown.bottom - px(4)), kBoxText);
 }
 
 void DrawnFileChooser::draw()
@@ -374,9 +388,9 @@ void DrawnFileChooser::draw()
     if (!state.status.empty())
         drawRowText(all, state.status, kFolderLeft + 50, kNameBottom + 2, kIconRed);
     if (request.filterCount > 0)
-        drawButton(canvas, filterButton, currentFilter().description, false, fontHeight(kBoxFont));
-    drawButton(canvas, okButton, save ? "Save" : "Open", false, fontHeight(kBoxFont));
-    drawButton(canvas, cancelButton, "Cancel", false, fontHeight(kBoxFont));
+        drawButton(canvas, device(filterButton), currentFilter().description, false, buttonFontHeight);
+    drawButton(canvas, device(okButton), save ? "Save" : "Open", false, buttonFontHeight);
+    drawButton(canvas, device(cancelButton), "Cancel", false, buttonFontHeight);
     popup->show(canvas.pixels, canvas.width, canvas.height, canvas.stride);
 }
 
@@ -450,7 +464,7 @@ DrawnFileChooser::Outcome DrawnFileChooser::onKey(const guiPlatform::PopupEvent&
 void DrawnFileChooser::onWheel(const guiPlatform::PopupEvent& event)
 {
     const int step = event.notches > 0 ? -3 : 3;
-    if (event.x < kFolderRight)
+    if (zoom::toUnits(event.x, zoomPercent) < kFolderRight)
         state.firstFolder =
             std::clamp(state.firstFolder + step, 0, std::max(0, static_cast<int>(state.folders.size()) - kRowsShown));
     else
@@ -494,9 +508,9 @@ void DrawnFileChooser::clickFileRow(int row, std::string& path)
 
 DrawnFileChooser::Outcome DrawnFileChooser::onClick(const guiPlatform::PopupEvent& event, std::string& path)
 {
-    const CPoint at(event.x, event.y);
-    const int row = (event.y - kListTop - 2) / kRowH;
-    const bool inRows = event.y >= kListTop + 2 && row < kRowsShown;
+    const CPoint at = zoom::toUnits(CPoint(event.x, event.y), zoomPercent);
+    const int row = (at.v - kListTop - 2) / kRowH;
+    const bool inRows = at.v >= kListTop + 2 && row < kRowsShown;
     if (cancelButton.pointInside(at))
         return Outcome::cancel;
     if (okButton.pointInside(at)) {
@@ -504,9 +518,9 @@ DrawnFileChooser::Outcome DrawnFileChooser::onClick(const guiPlatform::PopupEven
     } else if (filterButton.pointInside(at) && request.filterCount > 0) {
         state.filter = (state.filter + 1) % request.filterCount;
         readFolder(state, request);
-    } else if (inRows && event.x >= kFolderLeft && event.x < kFolderRight) {
+    } else if (inRows && at.h >= kFolderLeft && at.h < kFolderRight) {
         enterFolderRow(row);
-    } else if (inRows && event.x >= kFileLeft && event.x < kFileRight) {
+    } else if (inRows && at.h >= kFileLeft && at.h < kFileRight) {
         clickFileRow(row, path);
     }
     return path.empty() ? Outcome::goOn : Outcome::chosen;
@@ -514,7 +528,7 @@ DrawnFileChooser::Outcome DrawnFileChooser::onClick(const guiPlatform::PopupEven
 
 bool DrawnFileChooser::run()
 {
-    popup = openCentredDialog(request.owner, request.title ? request.title : "", kChooserWidth, kChooserHeight);
+    popup = openCentredDialog(request.owner, request.title ? request.title : "", picture.width(), picture.height());
     if (!popup)
         return false;
     for (;;) {
@@ -551,7 +565,7 @@ bool drawnFileDialog(platform::FileDialogRequest& request)
 
 }  // namespace
 
-void setDrawnDialogZoom(int percent) { errorBoxZoom = isZoomLevel(percent) ? percent : 100; }
+void setDrawnDialogZoom(int percent) { dialogZoom = isZoomLevel(percent) ? percent : 100; }
 
 void registerDrawnDialogs()
 {

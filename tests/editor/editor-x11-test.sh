@@ -20,7 +20,8 @@
 #               800 x 618 and equals the headless picture at 200 % (PICTURE's folder holds
 #               editor_200.png); real input at 200 %: a drag, a rename, the error box's
 #               size, a pick from the zoom menu (the host resizes its window); the choice
-#               kept by a new instance; a host that cannot resize
+#               kept by a new instance; a host that cannot resize; the drawn file chooser
+#               at 200 %
 set -u
 mode=$1
 host=$(realpath "$2")
@@ -230,6 +231,25 @@ zoom)
   start_host --size-window refuse
   wait_for '^opened 1'
   grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
+  finish_host
+  # The file chooser the toolkit draws (no chooser program on the PATH) at 200 %: twice its
+  # 520 x 360, and a name typed into it saves the preset.
+  : >"$log"
+  : >"$commands"
+  PATH=/nonexistent "$host" edit "$plugin" --commands "$commands" >>"$log" 2>&1 &
+  app_pid=$!
+  wait_for '^opened 1'
+  locate_window
+  click 122 570
+  await_window 'Save preset as...'
+  chooser_width=$(xdotool getwindowgeometry --shell "$window_id" | sed -n 's/^WIDTH=//p')
+  [ "${chooser_width:-0}" = 1040 ] || fail "the drawn chooser at 200 % is ${chooser_width:-?} pixels wide"
+  [ -n "${MK_KEEP_PICTURES:-}" ] && import -window root "$MK_KEEP_PICTURES/zoom-chooser.png"
+  xdotool type --delay 10 zoomed
+  sleep 0.2
+  xdotool key Return
+  for i in $(seq 1 50); do [ -f "$work/zoomed.zrk" ] && break; sleep 0.1; done
+  [ -f "$work/zoomed.zrk" ] || fail "the drawn chooser at 200 % saved no zoomed.zrk"
   finish_host
   echo PASS
   ;;
