@@ -33,7 +33,7 @@ long getMouseButtons();
 // The buttons a mouse handler was given, or those held now when it was given -1.
 inline long readMouseButtons(long buttons) { return buttons == -1 ? getMouseButtons() : buttons; }
 
-// A key for the focus view: a character (Latin-1) or a virtual key, with CButton
+// A key for the focus view: a character (of the code page of names) or a virtual key, with CButton
 // modifier bits.
 using CKeyCode = guiPlatform::KeyPress;
 

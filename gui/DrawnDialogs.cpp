@@ -455,6 +455,9 @@ DrawnFileChooser::Outcome DrawnFileChooser::onKey(const guiPlatform::PopupEvent&
         replaceConfirmed = false;
         state.status.clear();
         break;
+    case CTextEditing::KeyResult::refused:
+        state.status = "That character cannot be typed here.";
+        break;
     case CTextEditing::KeyResult::unused:
         break;
     }

@@ -10,6 +10,7 @@ namespace {
 // The selection of the toolkit's field: the colours of the system's field on Windows.
 constexpr CColor kSelectionBackColor{0, 120, 215, 255};
 constexpr CColor kSelectionTextColor{255, 255, 255, 255};
+constexpr CColor kRefusedColor{200, 30, 30, 255};
 
 }  // namespace
 
@@ -110,6 +111,13 @@ void CTextEdit::drawEditing(CDrawContext* context)
     const int caretX = left + caretOffset;
     ::fillRect(canvas, clip, CRect(caretX, baseline - metrics.ascent, caretX + margin, baseline + metrics.descent),
                fontColor);
+    if (refusedCharacter) {
+        // A red frame inside the field: the last key typed a character that names cannot hold.
+        ::fillRect(canvas, clip, CRect(field.left, field.top, field.right, field.top + margin), kRefusedColor);
+        ::fillRect(canvas, clip, CRect(field.left, field.bottom - margin, field.right, field.bottom), kRefusedColor);
+        ::fillRect(canvas, clip, CRect(field.left, field.top, field.left + margin, field.bottom), kRefusedColor);
+        ::fillRect(canvas, clip, CRect(field.right - margin, field.top, field.right, field.bottom), kRefusedColor);
+    }
 }
 
 void CTextEdit::mouse(CDrawContext* context, CPoint& where, long buttons)
@@ -143,9 +151,15 @@ long CTextEdit::onKeyDown(CKeyCode& key)
 {
     if (!drawnEdit)
         return -1;
-    switch (drawnEdit->key(key)) {
+    const CTextEditing::KeyResult result = drawnEdit->key(key);
+    if (refusedCharacter != (result == CTextEditing::KeyResult::refused)) {
+        refusedCharacter = !refusedCharacter;
+        setDirty(true);
+    }
+    switch (result) {
     case CTextEditing::KeyResult::unused:
         return -1;
+    case CTextEditing::KeyResult::refused:  // the field shows it until the next key
     case CTextEditing::KeyResult::edited:
         setDirty(true);
         return 1;
@@ -168,6 +182,7 @@ void CTextEdit::takeFocus()
         editing = true;
         remember();  // kept alive until the editing ends
         drawnEdit = std::make_unique<CTextEditing>(text, kMaxTextLength);
+        refusedCharacter = false;
         setDirty(true);
         return;
     }

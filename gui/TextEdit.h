@@ -85,5 +85,6 @@ private:
     CHoriTxtAlign horiTxtAlign = kCenterText;
     long style;
     bool editing = false;
+    bool refusedCharacter = false;  // the toolkit's field refused the last key's character
     std::unique_ptr<CTextEditing> drawnEdit;
 };

@@ -1,5 +1,7 @@
 #include "gui/TextEditing.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 
 CTextEditing::CTextEditing(const std::string& text, size_t maxLength)
@@ -77,6 +79,9 @@ CTextEditing::KeyResult CTextEditing::key(const CKeyCode& code)
         }
         return KeyResult::unused;
     }
+    if (character == guiPlatform::kCharacterNotInCodePage ||
+        (character >= 0x80 && character <= 0xff && codePage::toUnicode(static_cast<unsigned char>(character)) == 0))
+        return KeyResult::refused;
     if (character < 0x20 || character > 0xff || character == 0x7f)
         return KeyResult::unused;
     eraseSelection();

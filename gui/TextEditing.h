@@ -14,6 +14,7 @@ public:
         edited,  // the text, caret or selection changed (or might have)
         commit,  // Return
         cancel,  // Escape
+        refused,  // a character that names cannot hold: the text stays as it was
     };
 
     // Starts with `text` (cut to `maxLength`) selected whole, the caret at its end.

@@ -1,5 +1,7 @@
 #include "gui/TextRenderer.h"
 
+#include "platform/CodePage.h"
+
 // stb_truetype's implementation lives here, private to this file.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -33,6 +35,9 @@ const SansFont embeddedSans;
 
 const stbtt_fontinfo* sansFont() { return embeddedSans.valid ? &embeddedSans.info : nullptr; }
 
+// The font's character for a byte of the code page of names.
+int glyphOf(unsigned char byte) { return static_cast<int>(codePage::toUnicode(byte)); }
+
 float scaleFor(const stbtt_fontinfo* font, int pixelHeight)
 {
     return stbtt_ScaleForPixelHeight(font, static_cast<float>(pixelHeight));
@@ -63,10 +68,10 @@ int textWidth(const char* text, int pixelHeight)
     float pen = 0.0f;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
         int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(font, *c, &advance, &bearing);
+        stbtt_GetCodepointHMetrics(font, glyphOf(*c), &advance, &bearing);
         pen += advance * scale;
         if (c[1])
-            pen += scale * stbtt_GetCodepointKernAdvance(font, c[0], c[1]);
+            pen += scale * stbtt_GetCodepointKernAdvance(font, glyphOf(c[0]), glyphOf(c[1]));
     }
     return static_cast<int>(std::ceil(pen));
 }
@@ -84,17 +89,17 @@ void drawText(const Canvas& target, const CRect& clip, const char* text, int x, 
         const int whole = static_cast<int>(std::floor(pen));
         const float shift = pen - static_cast<float>(whole);
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetCodepointBitmapBoxSubpixel(font, *c, scale, scale, shift, 0.0f, &x0, &y0, &x1, &y1);
+        stbtt_GetCodepointBitmapBoxSubpixel(font, glyphOf(*c), scale, scale, shift, 0.0f, &x0, &y0, &x1, &y1);
         const int w = x1 - x0, h = y1 - y0;
         if (w > 0 && h > 0) {
             coverage.assign(static_cast<size_t>(w) * h, 0);
-            stbtt_MakeCodepointBitmapSubpixel(font, coverage.data(), w, h, w, scale, scale, shift, 0.0f, *c);
+            stbtt_MakeCodepointBitmapSubpixel(font, coverage.data(), w, h, w, scale, scale, shift, 0.0f, glyphOf(*c));
             blendCoverage(target, clip, whole + x0, baselineY + y0, coverage.data(), w, h, w, color);
         }
         int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(font, *c, &advance, &bearing);
+        stbtt_GetCodepointHMetrics(font, glyphOf(*c), &advance, &bearing);
         pen += advance * scale;
         if (c[1])
-            pen += scale * stbtt_GetCodepointKernAdvance(font, c[0], c[1]);
+            pen += scale * stbtt_GetCodepointKernAdvance(font, glyphOf(c[0]), glyphOf(c[1]));
     }
 }

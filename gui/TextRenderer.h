@@ -11,7 +11,8 @@ struct TextMetrics {
 };
 
 TextMetrics textMetrics(int pixelHeight);
-// Advance width of an 8-bit (Latin-1) string in pixels, rounded up.
+// Advance width of an 8-bit string (in the code page of names, platform/CodePage.h) in pixels,
+// rounded up.
 int textWidth(const char* text, int pixelHeight);
 // Draws the string with its baseline at y and its pen starting at x.
 void drawText(const Canvas& target, const CRect& clip, const char* text, int x, int baselineY, int pixelHeight,

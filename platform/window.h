@@ -45,7 +45,11 @@ enum VirtualKey : int {
     kKeyF10 = 49,  // with Shift (and the menu key, reported as it): the context menu
 };
 
-// A key as the toolkit sees it: a character (Latin-1) or a VirtualKey.
+// A typed character that the code page of names (platform/CodePage.h) cannot hold.
+constexpr int kCharacterNotInCodePage = -1;
+
+// A key as the toolkit sees it: a character (a byte of the code page of names, or
+// kCharacterNotInCodePage) or a VirtualKey.
 struct KeyPress {
     int character = 0;
     int virtualKey = 0;

@@ -12,7 +12,7 @@ namespace {
 
 CKeyCode typed(char c, int modifiers = 0)
 {
-    return CKeyCode{static_cast<unsigned char>(c), 0, modifiers};  // Latin-1, as the window layer gives it
+    return CKeyCode{static_cast<unsigned char>(c), 0, modifiers};  // Windows-1252, as the window layer gives it
 }
 CKeyCode virtualKey(int key, int modifiers = 0) { return CKeyCode{0, key, modifiers}; }
 
@@ -43,6 +43,7 @@ TEST(DrawnTextFieldTest, KeysEditAsTheSystemFieldDoes)
         {"space is typed", "a", {end, virtualKey(kVirtualKeySpace), typed('b')}, "a b", 3, 3, 3},
         {"control characters are not typed", "a", {end, typed('\t')}, "a", 1, 1, 1},
         {"Latin-1 letters are typed", "", {typed(static_cast<char>(0xe9))}, "\xe9", 1, 1, 1},
+        {"so are the euro sign and the quotes", "", {typed('\x80'), typed('\x93')}, "\x80\x93", 2, 2, 2},
     };
     for (const Case& c : cases) {
         CTextEditing editing(c.start, 24);
@@ -52,6 +53,18 @@ TEST(DrawnTextFieldTest, KeysEditAsTheSystemFieldDoes)
         EXPECT_EQ(editing.caret(), c.caret) << c.what;
         EXPECT_EQ(editing.selectionStart(), c.selectionStart) << c.what;
         EXPECT_EQ(editing.selectionEnd(), c.selectionEnd) << c.what;
+    }
+}
+
+// A character that Windows-1252 cannot hold (or one of its five undefined bytes) is refused
+// and leaves the text as it was, selection included.
+TEST(DrawnTextFieldTest, CharactersOutsideTheCodePageAreRefused)
+{
+    for (const CKeyCode key : {CKeyCode{guiPlatform::kCharacterNotInCodePage, 0, 0}, typed('\x81'), typed('\x9d')}) {
+        CTextEditing editing("Caf\xe9", 24);
+        EXPECT_EQ(editing.key(key), CTextEditing::KeyResult::refused) << key.character;
+        EXPECT_EQ(editing.text(), "Caf\xe9");
+        EXPECT_EQ(editing.selectionEnd() - editing.selectionStart(), 4u);
     }
 }
 

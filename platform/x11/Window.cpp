@@ -17,6 +17,7 @@ using GuiKey = guiPlatform::KeyPress;
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -60,11 +61,8 @@ GuiKey keyPressOf(XKeyEvent& event)
     const int length = XLookupString(&event, text, sizeof text, &symbol, nullptr);
     GuiKey key;
     key.virtualKey = virtualKeyFor(symbol);
-    const unsigned char first = static_cast<unsigned char>(text[0]);
-    if (length == 1 && first >= 0x20 && first != 0x7f)
-        key.character = first;  // Latin-1 as typed
-    else if (symbol >= 0x20 && symbol < 0x7f)
-        key.character = static_cast<int>(symbol);  // the letter of Ctrl+letter
+    if (key.virtualKey == 0)
+        key.character = x11::keyCharacter(symbol, text, length);
     key.modifiers = x11::modifierFlags(event.state);
     if (symbol == XK_Menu)
         key.modifiers |= guiPlatform::kShiftKey;  // the menu key asks what Shift+F10 asks

@@ -2,7 +2,10 @@
 
 #include "platform/x11/XConnection.h"
 
+#include "platform/CodePage.h"
+
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 #include <mutex>
@@ -100,6 +103,12 @@ void Connection::dispatchPending()
     while (XPending(xDisplay) > 0) {
         XEvent event;
         XNextEvent(xDisplay, &event);
+        if (event.type == MappingNotify) {
+            // The keyboard's layout changed (also a tool that lends a key a new symbol for a
+            // moment): keys are read through the new one.
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
         auto found = targets.find(event.xany.window);
         if (found == targets.end() && event.type == DestroyNotify)
             found = targets.find(event.xdestroywindow.window);
@@ -146,6 +155,72 @@ void Connection::convertPixels(XImage* image, const uint32_t* pixels, int stride
             XPutPixel(image, left + x, y, pixel);
         }
     }
+}
+
+namespace {
+
+// The Unicode character that a keysym types: Latin-1 keysyms are their own code point, and
+// Unicode keysyms carry theirs; of the older sets only the characters the code page of names
+// holds are listed. 0 for a key that types no character (or none of those).
+char32_t characterOf(unsigned long symbol)
+{
+    if ((symbol >= 0x20 && symbol < 0x7f) || (symbol >= 0xa0 && symbol <= 0xff))
+        return static_cast<char32_t>(symbol);
+    if ((symbol & 0xff000000) == 0x01000000)
+        return static_cast<char32_t>(symbol & 0x00ffffff);
+    static constexpr struct {
+        unsigned long symbol;
+        char32_t character;
+    } kOlderSymbols[] = {
+        {XK_EuroSign, 0x20AC},
+        {XK_OE, 0x0152},
+        {XK_oe, 0x0153},
+        {XK_Ydiaeresis, 0x0178},
+        {XK_Scaron, 0x0160},
+        {XK_scaron, 0x0161},
+        {XK_Zcaron, 0x017D},
+        {XK_zcaron, 0x017E},
+        {0x8f6 /* function */, 0x0192},
+        {0xaa9 /* emdash */, 0x2014},
+        {0xaaa /* endash */, 0x2013},
+        {0xaae /* ellipsis */, 0x2026},
+        {0xac9 /* trademark */, 0x2122},
+        {0xad0 /* leftsinglequotemark */, 0x2018},
+        {0xad1 /* rightsinglequotemark */, 0x2019},
+        {0xad2 /* leftdoublequotemark */, 0x201C},
+        {0xad3 /* rightdoublequotemark */, 0x201D},
+        {0xad5 /* permille */, 0x2030},
+        {0xae6 /* enfilledcircbullet */, 0x2022},
+        {0xaf1 /* dagger */, 0x2020},
+        {0xaf2 /* doubledagger */, 0x2021},
+        {0xafd /* singlelowquotemark */, 0x201A},
+        {0xafe /* doublelowquotemark */, 0x201E},
+    };
+    for (const auto& older : kOlderSymbols)
+        if (older.symbol == symbol)
+            return older.character;
+    return 0;
+}
+
+// Keysyms of the older sets that type a character of some script (Latin 2 to Korean and the
+// currency signs), whether the code page holds it or not.
+bool typesACharacter(unsigned long symbol)
+{
+    return (symbol >= 0x100 && symbol < 0x1400) || (symbol >= 0x20a0 && symbol < 0x2100) ||
+           (symbol & 0xff000000) == 0x01000000;
+}
+
+}  // namespace
+
+int keyCharacter(unsigned long symbol, const char* typed, int length)
+{
+    char32_t character = characterOf(symbol);
+    const unsigned char first = typed ? static_cast<unsigned char>(typed[0]) : 0;
+    if (!character && length == 1 && first >= 0x20 && first < 0x7f)
+        character = first;  // the keypad's digits and signs, as the layout types them
+    if (const unsigned char byte = character ? codePage::fromUnicode(character) : 0)
+        return byte;
+    return character || typesACharacter(symbol) ? guiPlatform::kCharacterNotInCodePage : 0;
 }
 
 int modifierFlags(unsigned int state)

@@ -85,6 +85,11 @@ private:
     static inline int depth = 0;
 };
 
+// The character a key types, as KeyPress::character has it: a byte of the code page of names,
+// kCharacterNotInCodePage for a character it cannot hold, 0 for none. `symbol` is the key's
+// keysym, `typed` and `length` what XLookupString wrote.
+int keyCharacter(unsigned long symbol, const char* typed, int length);
+
 // Toolkit modifier flags (guiPlatform::InputFlag) from an X state mask.
 int modifierFlags(unsigned int state);
 // Toolkit button flag of an X button number (0 for the wheel and others).

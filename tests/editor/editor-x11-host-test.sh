@@ -17,7 +17,7 @@ x11_gui_session 1280x1024 xdotool xprop zenity import compare convert
 fail() {
   echo "FAIL: $*"
   [ -n "${MK_KEEP_PICTURES:-}" ] && import -window root "$MK_KEEP_PICTURES/failed.png" 2>/dev/null
-  echo "--- host log"; tail -n 40 "$work/log.txt" 2>/dev/null
+  echo "--- host log"; grep -av dconf "$work/log.txt" | tail -n 20
   exit 1
 }
 cd "$work"
