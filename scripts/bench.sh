@@ -97,14 +97,20 @@ for block in 512 64; do
     --rounds 1 --warmup 0 "${plugins[0]}" >/dev/null 2>&1
   callgrind_annotate --inclusive=yes "$out" 2>/dev/null | awk -v b="$block" -v f="$frames" '
     /PROGRAM TOTALS/ { gsub(",", "", $1); total = $1 }
-    /\[.*mossKeel/ && /Stage/ {
+    /blockKernel::/ && /Stage/ {
+      # (a function may be listed twice, with and without its source file: take it once)
       n = $1; gsub(",", "", n)
-      if ($0 ~ /detectorStage|cutoffStage|retuneStage/) detector += n
-      else if ($0 ~ /envelopeStage|meterStage/) gain += n
-      else if ($0 ~ /valveStage/) valve += n
-      else if ($0 ~ /outputStage/) output += n
+      if (!match($0, /[a-z]+Stage(<[^>]*>)?\(/)) next
+      name = substr($0, RSTART, RLENGTH)
+      if (n + 0 > cost[name] + 0) cost[name] = n + 0
     }
     END {
+      for (name in cost) {
+        if (name ~ /detectorStage|cutoffStage|retuneStage/) detector += cost[name]
+        else if (name ~ /envelopeStage|meterStage/) gain += cost[name]
+        else if (name ~ /valveStage/) valve += cost[name]
+        else if (name ~ /outputStage/) output += cost[name]
+      }
       rest = total - detector - gain - valve - output
       printf "  block %-4s detector %6.1f  envelope and gain %6.1f  valve and meter %6.1f  output %6.1f  rest %6.1f\n", \
         b, detector / f, gain / f, valve / f, output / f, rest / f
