@@ -16,7 +16,7 @@
 #               client stable, none left after a close (a leak checker sees the rest)
 #   automation  openings and closings while the audio thread automates parameters
 #   screenshot  writes a fresh editor's picture to PICTURE (the README's picture)
-#   zoom        the level follows Xft.dpi (96 and 192, set with xrdb): at 192 the window is
+#   zoom        the level follows Xft.dpi (96 and 192, set with xrdb) and GDK_SCALE: at 192 the window is
 #               800 x 618 and equals the headless picture at 200 % (PICTURE's folder holds
 #               editor_200.png); real input at 200 %: a drag, a rename, the error box's
 #               size, a pick from the zoom menu (the host resizes its window); the choice
@@ -139,6 +139,13 @@ zoom)
   start_host --signal silence
   wait_for '^opened 1'
   grep -qx 'size 400 309' "$log" || fail "at 96 DPI: $(grep '^size' "$log")"
+  finish_host
+  # GDK_SCALE, where set, is the whole factor of every window: 2 is 200 % at Xft.dpi 96.
+  : >"$log"
+  : >"$commands"
+  GDK_SCALE=2 start_host --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 800 618' "$log" || fail "with GDK_SCALE=2: $(grep '^size' "$log")"
   finish_host
   # Xft.dpi 192: 200 %, the headless picture of that level.
   : >"$log"
