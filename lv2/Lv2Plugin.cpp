@@ -1,12 +1,12 @@
-// The LV2 plug-in: the VST 2 effect itself, driven through its own effect record as a VST 2
-// host drives it, so both formats share every sample. Control ports are applied at the start
-// of each run (block boundaries, as a VST 2 host sets parameters between process calls); the
-// state interface keeps the whole bank; two message ports carry the bank between the
-// plug-in and its UI.
+// The LV2 plug-in: the effect's format-neutral core (the one the VST 2 effect wraps), so both
+// formats share every sample. Control ports are applied at the start of each run (block
+// boundaries, as a VST 2 host sets parameters between process calls); the state interface
+// keeps the whole bank; two message ports carry the bank between the plug-in and its UI.
+// No editor lives here: the UI is its own module.
+#include "core/EffectCore.h"
 #include "lv2/Lv2Messages.h"
 #include "lv2/Lv2Ports.h"
 #include "lv2/SessionState.h"
-#include "shell/AutoComp.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
@@ -25,30 +25,21 @@
 
 namespace {
 
-constexpr VstIntPtr kHostVersion = 2400;
-
 class MossKeelLv2 {
 public:
     MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2_URID_Map* map, LV2_Log_Log* log);
-    ~MossKeelLv2();
-    bool ready() const { return effect != nullptr; }
+    // Without the memory for the bank there is no plug-in.
+    bool ready() const { return bank.programs != nullptr; }
 
     void connect(uint32_t port, void* data);
     void activate();
-    void deactivate() { dispatch(effMainsChanged, 0, 0); }
+    void deactivate() { effect.suspend(); }
     void run(uint32_t frames);
 
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-    static VstIntPtr VSTCALLBACK hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                              void* ptr, float opt);
-
 private:
-    VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
-    {
-        return record->dispatcher(record, opcode, index, value, ptr, opt);
-    }
     void applyControlPorts();
     void readMessages();
     void applyPendingSnapshot();
@@ -63,8 +54,10 @@ private:
     void unlockBank() { bankBusy.store(false, std::memory_order_release); }
 
     const lv2port::Variant& variant;
-    AutoComp* effect = nullptr;
-    AEffect* record = nullptr;
+    // The rate the engine runs at, as the VST 2 effect keeps it (single precision).
+    float sampleRate;
+    core::ProgramBank bank;
+    core::EffectCore effect{bank};
     // Without the host's URI map (simple hosts such as lv2apply) there are no messages and
     // no state: the message ports are then left alone, whatever the host connected to them.
     LV2_URID_Map* map;
@@ -100,35 +93,16 @@ private:
 };
 
 MossKeelLv2::MossKeelLv2(const lv2port::Variant& variant, double sampleRate, LV2_URID_Map* map, LV2_Log_Log* log)
-    : variant(variant), map(map), uris(map)
+    : variant(variant), sampleRate(static_cast<float>(sampleRate)), map(map), uris(map)
 {
     lv2_log_logger_init(&logger, map, log);
     for (float& value : applied)
         value = NAN;  // the first run applies every port
-    effect = static_cast<AutoComp*>(createEffectInstance(hostCallback));
-    if (!effect)
-        return;
-    record = effect->getAeffect();
-    record->user = this;
-    // The editor lives in the UI's own instance; this one's is never opened. Detached, program
-    // names applied on the audio thread (the UI's bank messages) reach no editor mailbox and its lock.
-    effect->setPresetSystemView(nullptr);
-    dispatch(effOpen);
-    dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-    dispatch(effSetBlockSize, 0, 4096);
-    if (variant.inputs != 2 || variant.outputs != 2) {
-        // The effect reads only the channel counts.
-        VstSpeakerArrangement in = {}, out = {};
-        in.numChannels = variant.inputs;
-        out.numChannels = variant.outputs;
-        dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
-    }
-}
-
-MossKeelLv2::~MossKeelLv2()
-{
-    if (record)
-        dispatch(effClose);  // deletes the effect
+    // A new effect: the first program's values, then the engine at rest from there.
+    for (int32_t index = 0; index < kNumParams; ++index)
+        effect.setParameter(index, effect.startValue(index));
+    effect.settle();
+    effect.setChannels(variant.inputs, variant.outputs);
 }
 
 void MossKeelLv2::activate()
@@ -139,23 +113,7 @@ void MossKeelLv2::activate()
     // run does (the resume recalls the selected program, which need not hold the ports' values).
     for (float& value : applied)
         value = NAN;
-    dispatch(effMainsChanged, 0, 1);
-}
-
-VstIntPtr VSTCALLBACK MossKeelLv2::hostCallback(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                                void*, float)
-{
-    const auto* self = record ? static_cast<MossKeelLv2*>(record->user) : nullptr;
-    switch (opcode) {
-    case audioMasterVersion:
-        return kHostVersion;
-    case audioMasterPinConnected:  // 0 means connected
-        if (!self)
-            return 0;
-        return index < (value ? self->variant.outputs : self->variant.inputs) ? 0 : 1;
-    default:
-        return 0;  // automation and display updates reach the host through the ports
-    }
+    effect.resume(sampleRate);
 }
 
 void MossKeelLv2::connect(uint32_t port, void* data)
@@ -189,7 +147,7 @@ void MossKeelLv2::applyControlPorts()
             continue;
         applied[port] = value;
         const int32_t parameter = lv2port::kControlPorts[port].parameter;
-        record->setParameter(record, parameter, lv2port::normalisedFromPort(parameter, value));
+        effect.setParameter(parameter, lv2port::normalisedFromPort(parameter, value));
     }
 }
 
@@ -219,7 +177,7 @@ void MossKeelLv2::applyPendingSnapshot()
     snapshotPending = false;
     lv2state::CheckedSnapshot checked;
     if (!lv2state::checkSnapshot(pendingSnapshot.pieces(), checked)) {
-        lv2state::applySnapshot(*effect, checked);
+        lv2state::applySnapshot(effect, checked);
         keepRefused.store(false, std::memory_order_relaxed);  // the user's bank from the editor
     }
     unlockBank();
@@ -233,7 +191,7 @@ void MossKeelLv2::writeNotifications()
     lv2msg::startSequence(uris, notifyMessages);
     if (!notifyBank.load(std::memory_order_relaxed) || !tryLockBank())
         return;
-    lv2state::takeSnapshot(*effect, outgoing);
+    lv2state::takeSnapshot(effect, outgoing);
     unlockBank();
     if (lv2msg::appendSnapshot(uris, notifyMessages, capacity, outgoing))
         notifyBank.store(false, std::memory_order_relaxed);
@@ -248,10 +206,10 @@ void MossKeelLv2::run(uint32_t frames)
         float* in[2] = {const_cast<float*>(inputs[0]), const_cast<float*>(variant.inputs == 2 ? inputs[1] : inputs[0])};
         float* out[2] = {outputs[0], variant.outputs == 2 ? outputs[1] : outputs[0]};
         if (in[1] && out[1])
-            record->processReplacing(record, in, out, static_cast<VstInt32>(frames));
+            effect.process(in, out, static_cast<int32_t>(frames), variant.inputs == 2, variant.outputs == 2);
     }
     if (gainChange)
-        *gainChange = lv2port::gainChangeDbFromGain(effect->getMeterGain());
+        *gainChange = lv2port::gainChangeDbFromGain(effect.meterGain());
     if (latency)
         *latency = 0.0f;
     writeNotifications();
@@ -276,7 +234,7 @@ LV2_State_Status MossKeelLv2::save(LV2_State_Store_Function store, LV2_State_Han
     }
     lockBank();
     lv2state::Snapshot snapshot;
-    lv2state::takeSnapshot(*effect, snapshot);
+    lv2state::takeSnapshot(effect, snapshot);
     unlockBank();
     const uint32_t flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
     const int32_t format = lv2state::kFormat;
@@ -315,7 +273,7 @@ LV2_State_Status MossKeelLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_
         const char* text = static_cast<const char*>(name.value);
         if (text && name.type == uris.atomString && std::memchr(text, 0, name.size)) {
             lockBank();
-            effect->changeProgramName(text);
+            effect.programBank().renameSelectedAndCurrent(text);
             unlockBank();
             notifyBank.store(true, std::memory_order_relaxed);
         }
@@ -347,7 +305,7 @@ LV2_State_Status MossKeelLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_
         return LV2_STATE_ERR_UNKNOWN;
     }
     lockBank();
-    lv2state::applySnapshot(*effect, checked);
+    lv2state::applySnapshot(effect, checked);
     unlockBank();
     keepRefused.store(false, std::memory_order_relaxed);
     notifyBank.store(true, std::memory_order_relaxed);

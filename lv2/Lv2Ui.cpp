@@ -165,7 +165,7 @@ void MossKeelUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
             auto message = std::make_unique<lv2msg::SnapshotMessage>();
             lv2state::CheckedSnapshot checked;
             if (lv2msg::copySnapshot(uris, atom, *message) && !lv2state::checkSnapshot(message->pieces(), checked))
-                lv2state::applySnapshot(*effect, checked);
+                lv2state::applySnapshot(effect->effectCore(), checked, effect->getPresetSystemView());
         }
     }
     applyingHost = false;
@@ -182,7 +182,7 @@ int MossKeelUi::idle()
     }
     if (bankChanged) {
         bankChanged = false;
-        lv2state::takeSnapshot(*effect, outgoing);
+        lv2state::takeSnapshot(effect->effectCore(), outgoing);
         sendMessage(message, lv2msg::writeSnapshot(uris, outgoing, message, sizeof message));
     }
     if (AEffEditor* editor = effect->getEditor())

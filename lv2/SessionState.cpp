@@ -2,13 +2,14 @@
 
 namespace lv2state {
 
-void takeSnapshot(CPresetSystemEffect& effect, Snapshot& out)
+void takeSnapshot(core::EffectCore& effect, Snapshot& out)
 {
-    encodeBank(effect.programs, out.bank);
-    out.selectedProgram = effect.getSelectedProgram();
-    CProgram current = *effect.getProgramRecord(0);
+    core::ProgramBank& bank = effect.programBank();
+    encodeBank(bank.programs, out.bank);
+    out.selectedProgram = bank.selectedProgram.load(std::memory_order_relaxed);
+    CProgram current = *bank.record(0);
     for (int32_t index = 0; index < kNumParams; ++index)
-        current.setValue(index, effect.getParameter(index));
+        current.setValue(index, effect.parameter(index));
     encodePreset(current, out.current);
 }
 
@@ -33,19 +34,19 @@ const char* checkSnapshot(const SnapshotPieces& pieces, CheckedSnapshot& out)
     return nullptr;
 }
 
-void applySnapshot(CPresetSystemEffect& effect, const CheckedSnapshot& snapshot)
+void applySnapshot(core::EffectCore& effect, const CheckedSnapshot& snapshot, PresetSystemView* view)
 {
-    PresetSystemView* view = effect.getPresetSystemView();
+    core::ProgramBank& bank = effect.programBank();
     for (int j = 0; j < kNumPrograms; ++j) {
-        storeRecord(snapshot.bank.records[j], *effect.getProgramRecord(j));
+        storeRecord(snapshot.bank.records[j], *bank.record(j));
         if (view)
             view->programNameLoaded(j, snapshot.bank.records[j].name);
     }
-    effect.recallInProgress.store(true);
-    effect.selectedProgram.store(snapshot.selectedProgram);
+    bank.recallInProgress.store(true);
+    bank.selectedProgram.store(snapshot.selectedProgram);
     for (int32_t index = 0; index < kNumParams; ++index)
         effect.setParameter(index, snapshot.current.record.values[index]);
-    effect.recallInProgress.store(false);
+    bank.recallInProgress.store(false);
     if (view)
         view->programSelected(snapshot.selectedProgram, snapshot.bank.records[snapshot.selectedProgram].name);
 }

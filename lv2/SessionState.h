@@ -4,8 +4,9 @@
 // are, before any of it is applied.
 #pragma once
 
-#include "presets/CPresetSystemEffect.h"
+#include "core/EffectCore.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetSystemView.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,7 @@ struct Snapshot {
     PresetBytes current;  // a preset file: program 0's name with the effect's current twelve values
 };
 
-void takeSnapshot(CPresetSystemEffect& effect, Snapshot& out);
+void takeSnapshot(core::EffectCore& effect, Snapshot& out);
 
 // The pieces as a host or a message hands them back (null or any size when missing or odd).
 struct SnapshotPieces {
@@ -43,8 +44,8 @@ struct CheckedSnapshot {
 const char* checkSnapshot(const SnapshotPieces& pieces, CheckedSnapshot& out);
 
 // Replaces the bank, selects the program (without recalling it) and sets the current values
-// through the effect's setParameter without storing them into the bank. An attached view
+// through the core's setParameter without storing them into the bank. A view, when given,
 // hears of every name.
-void applySnapshot(CPresetSystemEffect& effect, const CheckedSnapshot& snapshot);
+void applySnapshot(core::EffectCore& effect, const CheckedSnapshot& snapshot, PresetSystemView* view = nullptr);
 
 }  // namespace lv2state

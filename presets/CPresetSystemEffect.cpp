@@ -1,34 +1,14 @@
 #include "presets/CPresetSystemEffect.h"
 
-#include "presets/FactoryPresets.h"
-
-#include <new>
-
+// The bank starts with the factory programs.
 CPresetSystemEffect::CPresetSystemEffect(audioMasterCallback audioMaster)
     : AudioEffectX(audioMaster, 1, kProgramValueCount)
 {
-    programs = new (std::nothrow) CProgram[kNumPrograms];
-    loadFactoryPresets();
 }
 
-CPresetSystemEffect::~CPresetSystemEffect()
-{
-    delete[] programs;
-    programs = nullptr;
-}
+CPresetSystemEffect::~CPresetSystemEffect() = default;
 
-bool CPresetSystemEffect::isProgramIndex(VstInt32 index) const
-{
-    return programs && index >= 0 && index < kNumPrograms;
-}
-
-void CPresetSystemEffect::setParameter(VstInt32 index, float value)
-{
-    if (!programs || index < 0 || index >= kProgramValueCount || recallInProgress.load(std::memory_order_relaxed))
-        return;
-    programs[selectedProgram.load(std::memory_order_relaxed)].setValue(index, value);
-    programs[0].setValue(index, value);
-}
+void CPresetSystemEffect::setParameter(VstInt32 index, float value) { storeValue(index, value); }
 
 void CPresetSystemEffect::setProgram(VstInt32 program)
 {
@@ -89,13 +69,6 @@ void CPresetSystemEffect::editorProgramNameChanged(const char* name)
     updateDisplay();
 }
 
-void CPresetSystemEffect::renameSelectedAndCurrent(const char* name)
-{
-    // setName keeps at most the first 24 characters.
-    programs[selectedProgram.load(std::memory_order_relaxed)].setName(name);
-    programs[0].setName(name);
-}
-
 void CPresetSystemEffect::recallProgram(VstInt32 index)
 {
     if (!isProgramIndex(index))
@@ -127,15 +100,6 @@ void CPresetSystemEffect::automateParameter(VstInt32 index, float value)
     endEdit(index);
 }
 
-void CPresetSystemEffect::loadFactoryPresets()
-{
-    if (!programs)
-        return;
-    for (int row = 0; row < kNumPrograms; ++row)
-        applyFactoryPreset(programs[row], row);
-}
+void CPresetSystemEffect::loadFactoryPresets() { loadFactoryPrograms(); }
 
-CProgram* CPresetSystemEffect::getProgramRecord(VstInt32 index)
-{
-    return isProgramIndex(index) ? &programs[index] : nullptr;
-}
+CProgram* CPresetSystemEffect::getProgramRecord(VstInt32 index) { return record(index); }

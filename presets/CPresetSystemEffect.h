@@ -1,15 +1,14 @@
-// The preset-system layer of the effect: the bank of 33 programs behind the host's
-// single program. Program 0 mirrors the live settings; edits go to the selected
-// program and to program 0.
+// The preset-system layer of the VST 2 effect: the host's single program, the editor's program
+// and memory operations, over the bank of 33 programs (core/ProgramBank.h). Program 0 mirrors
+// the live settings; edits go to the selected program and to program 0.
 #pragma once
 
+#include "core/ProgramBank.h"
 #include "presets/CProgram.h"
 #include "presets/PresetSystemView.h"
 #include "vst/AudioEffect.h"
 
-#include <atomic>
-
-class CPresetSystemEffect : public AudioEffectX {
+class CPresetSystemEffect : public AudioEffectX, public core::ProgramBank {
 public:
     // The host sees one program and twelve parameters.
     explicit CPresetSystemEffect(audioMasterCallback audioMaster);
@@ -41,14 +40,7 @@ public:
     void setPresetSystemView(PresetSystemView* view) { presetView = view; }
     PresetSystemView* getPresetSystemView() const { return presetView; }
 
-    CProgram* programs = nullptr;  // the bank, kNumPrograms records
-    // Read by setParameter on the host's parameter thread while the editor's thread recalls programs.
-    std::atomic<VstInt32> selectedProgram{0};
-    std::atomic<bool> recallInProgress{false};
-
 protected:
-    bool isProgramIndex(VstInt32 index) const;
-    void renameSelectedAndCurrent(const char* name);
     // Program 0's name into a host's program name buffer.
     void copyHostProgramName(char* text);
 

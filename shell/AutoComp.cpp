@@ -22,13 +22,10 @@ AutoComp::AutoComp(audioMasterCallback audioMaster) : CPresetSystemEffect(audioM
     setUniqueID(identity::kUniqueId);
 
     // The engine values, from the first program (the table's values while the bank is empty).
-    CProgram* first = getProgramRecord(0);
     for (VstInt32 index = 0; index < kNumParams; ++index)
-        setParameter(index, first ? first->getValue(index) : kParameterTable[index].defaultValue);
+        setParameter(index, core.startValue(index));
     createEditor();
-    suspend();
-    startDrive = engine.driveTarget();
-    startOutputGain = engine.outputGainTarget();
+    core.settle();
     // Last, once everything else exists.
     meterSettings = prefs::loadMeterSettings(settings::settingsStore());
 }
@@ -90,38 +87,15 @@ bool AutoComp::getOutputProperties(VstInt32 index, VstPinProperties* properties)
 
 bool AutoComp::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
 {
-    const VstInt32 in = input->numChannels;
-    const VstInt32 out = output->numChannels;
-    bool supported = true;
-    if (in == 1 && out == 1) {
-        useSecondInput = false;
-        useSecondOutput = false;
-    } else if (in == 1 && out == 2) {
-        useSecondInput = false;
-        useSecondOutput = true;
-    } else if (in == 2 && out == 2) {
-        useSecondInput = true;
-        useSecondOutput = true;
-    } else {
-        useSecondInput = true;
-        useSecondOutput = true;
-        supported = false;
-    }
-    return supported;
+    return core.setChannels(input->numChannels, output->numChannels);
 }
 
 template <typename Sample> void AutoComp::processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames)
 {
-    // Both questions are asked on every block, before the routing flags are looked at.
+    // Both questions are asked on every block, before the routing is looked at.
     const bool secondInputConnected = isInputConnected(1);
     const bool secondOutputConnected = isOutputConnected(1);
-    if (sampleFrames <= 0 || !inputs || !outputs || !inputs[0] || !outputs[0])
-        return;
-    Sample* in1 = inputs[0];
-    Sample* out1 = outputs[0];
-    Sample* in2 = secondInputConnected && useSecondInput && inputs[1] ? inputs[1] : in1;
-    Sample* out2 = secondOutputConnected && useSecondOutput && outputs[1] ? outputs[1] : out1;
-    engine.process(in1, in2, out1, out2, sampleFrames);
+    core.process(inputs, outputs, sampleFrames, secondInputConnected, secondOutputConnected);
 }
 
 void AutoComp::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)

@@ -1,7 +1,8 @@
-// The effect: identity, host queries, channel routing and the glue between the host
-// interface and the compressor engine.
+// The VST 2 effect: identity, host queries and the VST 2 calls, each handed to the effect's
+// format-neutral core (core/EffectCore.h), which holds the parameters, the engine and its routing.
 #pragma once
 
+#include "core/EffectCore.h"
 #include "engine/CCompressorEngine.h"
 #include "params/Parameters.h"
 #include "prefs/MeterPreferences.h"
@@ -63,20 +64,29 @@ public:
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
 
-    // Channel routing chosen by setSpeakerArrangement; read by the process calls.
-    bool useSecondInput = true;
-    bool useSecondOutput = true;
+    // The parameters, the engine and its routing, over this effect's program bank.
+    core::EffectCore& effectCore() { return core; }
 
-    // The compressor; its engine values are set by setParameter.
-    CCompressorEngine engine;
+private:
+    // The core's hooks, answered by the editor's side of the effect.
+    class EditorHooks : public core::EffectListener {
+    public:
+        explicit EditorHooks(AutoComp& effect) : effect(effect) { }
+        void parameterChanged(int32_t index, float value) override { effect.notifyEditorOfParameter(index, value); }
+        void meterRested() override { effect.restEditorMeter(); }
+
+    private:
+        AutoComp& effect;
+    };
+    EditorHooks editorHooks{*this};
+    core::EffectCore core{*this, &editorHooks};
+
+public:
+    // The compressor (the core's); its engine values are set by setParameter.
+    CCompressorEngine& engine = core.engine;
 
 private:
     prefs::MeterSettings meterSettings;
-    // The glides' values after construction (the first program's), where a new engine starts.
-    double startDrive = 1.0;
-    double startOutputGain = 1.0;
-    // The last normalised value received per parameter (0..1); any thread writes them.
-    std::atomic<float> parameterValue[kNumParams] = {};
 
     template <typename Sample> void processAny(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
 };

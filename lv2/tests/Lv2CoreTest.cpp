@@ -120,16 +120,16 @@ TEST(Lv2State, ASnapshotCarriesTheWholeBankTheSelectionAndTheCurrentValues)
     EffectFixture source;
     source.edit();
     lv2state::Snapshot saved;
-    lv2state::takeSnapshot(*source.effect, saved);
+    lv2state::takeSnapshot(source.effect->effectCore(), saved);
 
     EffectFixture target;
     const int32_t format = lv2state::kFormat;
     lv2state::CheckedSnapshot checked;
     ASSERT_EQ(lv2state::checkSnapshot(piecesOf(saved, format), checked), nullptr);
-    lv2state::applySnapshot(*target.effect, checked);
+    lv2state::applySnapshot(target.effect->effectCore(), checked, target.effect->getPresetSystemView());
 
     lv2state::Snapshot restored;
-    lv2state::takeSnapshot(*target.effect, restored);
+    lv2state::takeSnapshot(target.effect->effectCore(), restored);
     EXPECT_EQ(bytesOf(restored), bytesOf(saved));
     EXPECT_EQ(target.effect->getSelectedProgram(), 17);
     char name[32] = {};
@@ -146,7 +146,7 @@ TEST(Lv2State, AnOlderOrDamagedStateIsRefusedWithNothingApplied)
     EffectFixture source;
     source.edit();
     lv2state::Snapshot saved;
-    lv2state::takeSnapshot(*source.effect, saved);
+    lv2state::takeSnapshot(source.effect->effectCore(), saved);
 
     struct Damage {
         const char* name;
@@ -195,7 +195,7 @@ TEST(Lv2Messages, ASnapshotMessageCarriesTheBankAndIsReadOnlyWhole)
     EffectFixture source;
     source.edit();
     lv2state::Snapshot saved;
-    lv2state::takeSnapshot(*source.effect, saved);
+    lv2state::takeSnapshot(source.effect->effectCore(), saved);
 
     alignas(8) uint8_t buffer[lv2msg::kSnapshotAtomCapacity];
     const size_t size = lv2msg::writeSnapshot(uris, saved, buffer, sizeof buffer);
@@ -208,9 +208,9 @@ TEST(Lv2Messages, ASnapshotMessageCarriesTheBankAndIsReadOnlyWhole)
     lv2state::CheckedSnapshot checked;
     ASSERT_EQ(lv2state::checkSnapshot(message->pieces(), checked), nullptr);
     EffectFixture target;
-    lv2state::applySnapshot(*target.effect, checked);
+    lv2state::applySnapshot(target.effect->effectCore(), checked, target.effect->getPresetSystemView());
     lv2state::Snapshot received;
-    lv2state::takeSnapshot(*target.effect, received);
+    lv2state::takeSnapshot(target.effect->effectCore(), received);
     EXPECT_EQ(bytesOf(received), bytesOf(saved));
 
     // Too small a buffer writes nothing; a request is a bare object.
@@ -226,7 +226,7 @@ TEST(Lv2Messages, ASequenceTakesASnapshotOnlyWhenItFits)
     const lv2msg::Uris uris(&map.map);
     EffectFixture source;
     lv2state::Snapshot saved;
-    lv2state::takeSnapshot(*source.effect, saved);
+    lv2state::takeSnapshot(source.effect->effectCore(), saved);
     alignas(8) uint8_t buffer[lv2port::kMessageBufferSize];
     auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer);
     lv2msg::startSequence(uris, sequence);
@@ -250,7 +250,7 @@ TEST(Lv2Messages, AtomsThatClaimMoreThanTheirEventHoldsAreNotRead)
     const lv2msg::Uris uris(&map.map);
     EffectFixture source;
     lv2state::Snapshot saved;
-    lv2state::takeSnapshot(*source.effect, saved);
+    lv2state::takeSnapshot(source.effect->effectCore(), saved);
     alignas(8) uint8_t whole[lv2msg::kSnapshotAtomCapacity];
     const size_t snapshotSize = lv2msg::writeSnapshot(uris, saved, whole, sizeof whole);
     ASSERT_GT(snapshotSize, 0u);

@@ -182,7 +182,7 @@ lv2state::Snapshot usersBank()
     effect->setParameter(kRatio, 1.0f);
     effect->setParameter(10, 0.75f);
     lv2state::Snapshot snapshot;
-    lv2state::takeSnapshot(*effect, snapshot);
+    lv2state::takeSnapshot(effect->effectCore(), snapshot);
     return snapshot;
 }
 
@@ -197,7 +197,7 @@ lv2state::Snapshot factoryBank()
 {
     std::unique_ptr<AutoComp> effect(static_cast<AutoComp*>(createEffectInstance(testHost)));
     lv2state::Snapshot snapshot;
-    lv2state::takeSnapshot(*effect, snapshot);
+    lv2state::takeSnapshot(effect->effectCore(), snapshot);
     return snapshot;
 }
 

@@ -201,7 +201,7 @@ int main(int argc, char** argv)
         std::unique_ptr<AutoComp> effect(static_cast<AutoComp*>(createEffectInstance(effectHost)));
         effect->recallProgram(select);
         lv2state::Snapshot snapshot;
-        lv2state::takeSnapshot(*effect, snapshot);
+        lv2state::takeSnapshot(effect->effectCore(), snapshot);
         std::vector<uint8_t> message(lv2msg::kSnapshotAtomCapacity);
         message.resize(lv2msg::writeSnapshot(*host.uris, snapshot, message.data(), message.size()));
         host.pendingMessages.push_back(message);
