@@ -359,13 +359,21 @@ __attribute__((noinline)) void upsampleStage(Oversampling& s, CCompressorEngine:
     stage2.storeInto(s.up2);
 }
 
-// The valve shaper on every sample at four times the rate.
-__attribute__((noinline)) void oversampledShaperStage(CCompressorEngine::Chunk& c, int32_t n, double ceiling,
-                                                      double inverseCeiling)
+// The valve shaper on every sample at four times the rate, and the meter's smoothing of the gain
+// (its chain of dependent steps runs beside the shaper's work); returns the meter's last value.
+__attribute__((noinline)) double oversampledShaperStage(CCompressorEngine::Chunk& c, int32_t n, double ceiling,
+                                                        double inverseCeiling, CFilterSection& meterFilter)
 {
+    CFilterSection meter = meterFilter;
+    double m = 1.0;
     const ValveLanes<Lanes> v(ceiling, inverseCeiling);
-    for (int32_t i = 0; i < 8 * n; i += kWidth)
-        storeLanes(c.oversampled + i, valveShapeLanes(loadLanes<Lanes>(c.oversampled + i), v));
+    for (int32_t i = 0; i < n; ++i) {
+        m = meter.step(c.gain[i]);
+        for (int32_t k = 8 * i; k < 8 * i + 8; k += kWidth)
+            storeLanes(c.oversampled + k, valveShapeLanes(loadLanes<Lanes>(c.oversampled + k), v));
+    }
+    meterFilter = meter;
+    return m;
 }
 
 // Back to the host's rate, in place of the driven samples: each stage's output is half the sum of
@@ -693,18 +701,20 @@ __attribute__((noinline)) void copyOverlappingChannels(const Sample* in1, const 
 
 // --- the other modes -----------------------------------------------------------------------
 
-// The valve shaper over a chunk in High quality, or crossfading between the qualities.
-inline void oversampledValve(CCompressorEngine::Model& m, CCompressorEngine::Chunk& c, int32_t n, double ceiling,
-                             double inverseCeiling, double goal)
+// The valve shaper over a chunk in High quality, or crossfading between the qualities, with the
+// meter's smoothing of the gain; returns the meter's last value.
+inline double oversampledValve(CCompressorEngine::Model& m, CCompressorEngine::Chunk& c, int32_t n, double ceiling,
+                               double inverseCeiling, double goal, CFilterSection& meterFilter)
 {
     const bool fading = m.qualityShare != goal || goal != 1.0;
     upsampleStage(m.valveOversampler, c, n);
     if (fading)
         normalShaperStage(c, n, ceiling, inverseCeiling);
-    oversampledShaperStage(c, n, ceiling, inverseCeiling);
+    const double meterValue = oversampledShaperStage(c, n, ceiling, inverseCeiling, meterFilter);
     downsampleStage(m.valveOversampler, c, n);
     if (fading)
         qualityFadeStage(c, n, m.qualityShare, goal);
+    return meterValue;
 }
 
 template <typename Sample, int32_t Curve, int32_t Shaper>
@@ -751,8 +761,7 @@ void processCurve(CCompressorEngine& e, const Sample* in1, const Sample* in2, Sa
         // valve when it runs)
         envelopeStage<Curve>(state, c, n);
         if (Shaper == kOversampledValveShaper) {
-            meterValue = meterStage(state.meter, c, n);
-            oversampledValve(model, c, n, ceiling, inverseCeiling, qualityGoal);
+            meterValue = oversampledValve(model, c, n, ceiling, inverseCeiling, qualityGoal, state.meter);
         } else if (Valve) {
             meterValue = valveStage(c, n, ceiling, inverseCeiling, state.meter);
         } else {
