@@ -49,6 +49,19 @@ wait_for '^window '
 read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
 sleep 0.5
 
+# Clicks at (x, y) of the editor and prints the id of the visible window titled $3 that the
+# click opens (waits up to 10 s; empty when none came).
+click_for_window() {
+  local i id
+  xdotool mousemove $((ox + $1)) $((oy + $2))
+  sleep 0.1
+  xdotool click 1
+  for i in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.1
+  done
+}
 # Types a name into the field after one click and checks that the program took it.
 rename_with_one_click() {
   xdotool mousemove $((ox + 194)) $((oy + 292))
@@ -71,15 +84,7 @@ sleep 0.3
 rename_with_one_click 'After Host' "the first click after the host took the keyboard did not open the field"
 
 # The chooser runs beside the host: a request sent while it is open is answered at once.
-xdotool mousemove $((ox + 61)) $((oy + 285))
-sleep 0.1
-xdotool click 1
-chooser=""
-for i in $(seq 1 100); do
-  chooser=$(xdotool search --onlyvisible --name '^Save preset as\.\.\.$' 2>/dev/null | head -n 1)
-  [ -n "$chooser" ] && break
-  sleep 0.1
-done
+chooser=$(click_for_window 61 285 'Save preset as\.\.\.')
 [ -n "$chooser" ] || fail "no chooser"
 before=$(grep -cxF "done program" "$log")
 echo program >>"$commands"
@@ -94,7 +99,6 @@ for i in $(seq 1 30); do
   [ -n "$transient" ] && break
   sleep 0.1
 done
-xprop -id "$chooser" _NET_WM_PID >&2
 [ -n "$transient" ] && [ $((transient)) = $((host_window)) ] ||
   fail "the chooser is not attached to the host's window (WM_TRANSIENT_FOR ${transient:-none}, host $host_window)"
 sleep 0.3
@@ -107,14 +111,7 @@ for i in $(seq 1 50); do [ -f "$work/beside.zrk" ] && break; sleep 0.1; done
 [ "$(stat -c %s "$work/beside.zrk" 2>/dev/null)" = 77 ] || fail "the preset chosen beside the host was not saved"
 
 # Closing the editor while its chooser is open closes the chooser too.
-xdotool mousemove $((ox + 125)) $((oy + 285))
-sleep 0.1
-xdotool click 1
-for i in $(seq 1 100); do
-  xdotool search --onlyvisible --name '^Select preset to load\.\.\.$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool search --onlyvisible --name '^Select preset to load\.\.\.$' >/dev/null 2>&1 || fail "no load chooser"
+[ -n "$(click_for_window 125 285 'Select preset to load\.\.\.')" ] || fail "no load chooser"
 send close
 for i in $(seq 1 50); do
   xdotool search --onlyvisible --name '^Select preset to load\.\.\.$' >/dev/null 2>&1 || break
@@ -135,15 +132,7 @@ app_pid=$!
 wait_for '^window ' 2
 read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
 sleep 0.5
-xdotool mousemove $((ox + 61)) $((oy + 285))
-sleep 0.1
-xdotool click 1
-drawn=""
-for i in $(seq 1 100); do
-  drawn=$(xdotool search --onlyvisible --name '^Save preset as\.\.\.$' 2>/dev/null | head -n 1)
-  [ -n "$drawn" ] && break
-  sleep 0.1
-done
+drawn=$(click_for_window 61 285 'Save preset as\.\.\.')
 [ -n "$drawn" ] || fail "no drawn chooser"
 sleep 0.4
 xdotool windowfocus "$drawn"
