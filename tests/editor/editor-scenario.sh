@@ -394,3 +394,68 @@ scenario_automation() {
   app_pid=""
   [ "$(count_of '^closed ')" = "$cycles" ] || fail "not every opening closed"
 }
+
+# ---------------------------------------------------------------- zoom
+# The driver also defines:
+#   open_zoom_menu LEVEL   opens the zoom menu of the editor at LEVEL %, the host's second
+#                          way at 150 % (Wine: Shift+F10)
+#   choose_zoom_row ROW LEVEL  picks row ROW (from 0: 100 %) of the open menu
+#   zoom_error_box_check   what the driver checks of the error box at 200 % (may do nothing)
+#   zoom_choice_check      fails unless the chosen level is stored (may do nothing)
+
+# Real input in an editor open at 200 %: a drag of 100 pixels is 50 in the editor's units
+# (Compression 0.5 -> 0.7); a rename in the name field (194, 292 in the editor's units);
+# the error box; 150 % from the zoom menu, and the host resizes its window.
+zoom_steps_at_200() {
+  local y
+  move 400 400
+  sleep 0.1
+  xdotool mousedown 1
+  for y in 390 380 360 340 320 300; do move 400 $y; sleep 0.08; done
+  sleep 0.3
+  xdotool mouseup 1
+  wait_for '^host: endEdit index 5'
+  sleep 0.3
+  send params
+  float_near "$(last_param 5)" 0.7 0.001 || fail "a 100 pixel drag at 200 % took Compression to $(last_param 5)"
+  click 388 584
+  sleep "$field_wait"
+  xdotool key ctrl+a
+  xdotool type --delay 20 'Wide Keel'
+  xdotool key Return
+  sleep "$field_wait"
+  send program
+  grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
+  zoom_error_box_check
+  open_zoom_menu 200
+  choose_zoom_row 2 200
+  wait_for '^resized 600 464$'
+  sleep "$settle"
+  send "screenshot $work/zoom150.png"
+  [ "$(identify -format '%w %h' "$work/zoom150.png")" = "600 464" ] ||
+    fail "after the menu the window is $(identify -format '%w %h' "$work/zoom150.png")"
+  finish_host
+  zoom_choice_check
+}
+
+# A new instance opens at the stored choice whatever the display says; a host that cannot
+# resize keeps its window, and the level chosen there comes with the next opening.
+zoom_stored_and_refused() {
+  : >"$log"
+  : >"$commands"
+  start_host --size-window none --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 600 464' "$log" || fail "a new instance did not take the stored 150 %: $(grep '^size' "$log")"
+  locate_window
+  open_zoom_menu 150
+  choose_zoom_row 4 150
+  sleep "$settle"
+  [ "$(count_of '^resize')" = 0 ] || fail "a host without sizeWindow was asked to resize"
+  finish_host
+  : >"$log"
+  : >"$commands"
+  start_host --size-window refuse --signal silence
+  wait_for '^opened 1'
+  grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
+  finish_host
+}

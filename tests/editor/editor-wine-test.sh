@@ -87,6 +87,31 @@ memory_a_check() {
 }
 # The system's message box: nothing more to check than that Return closes it.
 error_box_check() { :; }
+# The zoom menu is the system's: a right click, or Shift+F10 once the window has the keyboard.
+open_zoom_menu() {
+  if [ "$1" = 150 ]; then
+    click 40 40
+    sleep 0.3
+    xdotool key shift+F10
+  else
+    move 60 60
+    sleep 0.1
+    xdotool click 3
+  fi
+  sleep "$menu_wait"
+}
+choose_zoom_row() {
+  local step
+  for step in $(seq 0 "$1"); do xdotool key Down; sleep 0.05; done
+  xdotool key Return
+}
+# The system's message box keeps the system's size.
+zoom_error_box_check() { :; }
+zoom_choice_check() {
+  local stored
+  stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\Preferences' /v EditorZoom 2>/dev/null | tr -d '\r')
+  echo "$stored" | grep -q 'EditorZoom' || fail "no EditorZoom beside the meter settings: $stored"
+}
 # The user closes the host's window: the host closes the editor and ends.
 close_host_window() {
   xdotool key alt+F4
@@ -135,73 +160,9 @@ zoom)
   start_host --print-params --print-callbacks --signal silence
   wait_for '^opened 1'
   locate_window
-  sleep 1
-  # A drag of 100 pixels at 200 % is 50 in the editor's units: Compression 0.5 -> 0.7.
-  move 400 400
-  sleep 0.1
-  xdotool mousedown 1
-  for y in 390 380 360 340 320 300; do move 400 $y; sleep 0.08; done
-  sleep 0.3
-  xdotool mouseup 1
-  wait_for '^host: endEdit index 5'
-  sleep 0.3
-  send params
-  float_near "$(last_param 5)" 0.7 0.001 || fail "a 100 pixel drag at 200 % took Compression to $(last_param 5)"
-  # A rename in the system's field, which sits on the name field's pixels.
-  click 388 584
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 20 'Wide Keel'
-  xdotool key Return
-  sleep 0.5
-  send program
-  grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
-  # The zoom menu (the system's): a right click, three steps down is 150 %.
-  move 60 60
-  sleep 0.1
-  xdotool click 3
-  sleep 0.8
-  for step in 1 2 3; do xdotool key Down; sleep 0.05; done
-  xdotool key Return
-  wait_for '^resized 600 464$'
-  sleep 1
-  send "screenshot $work/after.png"
-  [ "$(identify -format '%w %h' "$work/after.png")" = "600 464" ] || fail "after the menu the window is $(identify -format '%w %h' "$work/after.png")"
-  echo quit >>"$commands"
-  wait_for '^finished'
-  wait "$app_pid"
-  app_pid=""
-  stored=$(wine reg query 'HKLM\SOFTWARE\Quillfen\ZRKMK1\Preferences' /v EditorZoom 2>/dev/null | tr -d '\r')
-  echo "$stored" | grep -q 'EditorZoom' || fail "no EditorZoom beside the meter settings: $stored"
-  # A new instance opens at the stored level whatever the display says; a host that cannot
-  # resize keeps its window, Shift+F10 opens the menu, and the level comes with the next opening.
-  : >"$log"
-  : >"$commands"
-  start_host --size-window none --signal silence
-  wait_for '^opened 1'
-  grep -qx 'size 600 464' "$log" || fail "a new instance did not take the stored 150 %: $(grep '^size' "$log")"
-  locate_window
-  click 40 40
-  sleep 0.3
-  xdotool key shift+F10
-  sleep 0.8
-  for step in 1 2 3 4 5; do xdotool key Down; sleep 0.05; done
-  xdotool key Return
-  sleep 1
-  [ "$(count_of '^resize')" = 0 ] || fail "a host without sizeWindow was asked to resize"
-  echo quit >>"$commands"
-  wait_for '^finished'
-  wait "$app_pid"
-  app_pid=""
-  : >"$log"
-  : >"$commands"
-  start_host --size-window refuse --signal silence
-  wait_for '^opened 1'
-  grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
-  echo quit >>"$commands"
-  wait_for '^finished'
-  wait "$app_pid"
-  app_pid=""
+  sleep "$settle"
+  zoom_steps_at_200
+  zoom_stored_and_refused
   echo PASS
   ;;
 screenshot)

@@ -88,6 +88,39 @@ error_box_check() {
   host_window=$(xdotool search --name '^ZRK mossKeel$' 2>/dev/null | head -n 1)
   [ -n "$owner" ] && [ "$((owner))" = "$host_window" ] || fail "the error box belongs to '$owner', not to $host_window"
 }
+# The zoom menu is the toolkit's: a right click; its rows are 18 units high, from one pixel
+# below the click (the first time, its picture is kept).
+open_zoom_menu() {
+  move 60 60
+  sleep 0.1
+  xdotool click 3
+  sleep "$menu_wait"
+  [ -f "$work/zoom-menu.png" ] || import -window root -crop 300x300+$((ox + 50))+$((oy + 50)) +repage "$work/zoom-menu.png"
+}
+choose_zoom_row() {
+  local row_height=$((18 * $2 / 100))
+  move 120 $((60 + 1 + $1 * row_height + row_height / 2))
+  sleep 0.2
+  xdotool click 1
+}
+zoom_choice_check() { :; }
+# The error box of a file that is no preset grows with the editor (about 250 pixels wide at 100 %).
+zoom_error_box_check() {
+  local box_width i
+  printf 'not a preset' >"$work/broken.zrk"
+  click 250 570
+  await_window 'Select preset to load...'
+  xdotool type --delay 10 broken.zrk
+  sleep 0.3
+  xdotool key Return
+  await_window 'Error...'
+  box_width=$(xdotool getwindowgeometry --shell "$window_id" | sed -n 's/^WIDTH=//p')
+  [ "${box_width:-0}" -ge 440 ] || fail "the error box at 200 % is ${box_width:-?} pixels wide"
+  xdotool key Return
+  for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Error\.\.\.$' >/dev/null 2>&1 || break; sleep 0.1; done
+  xdotool windowfocus "$(xdotool search --name '^ZRK mossKeel$' | head -n 1)" 2>/dev/null
+  sleep 0.3
+}
 # Without a window manager there is nothing to close the window with: the host is told.
 close_host_window() { finish_host; }
 
@@ -162,83 +195,11 @@ zoom)
   off=$(differing_pixels "$work/zoom200.png" "$golden")
   [ "$off" = 0 ] || fail "the X11 window at 200 % differs from $golden in $off pixels"
   echo "the X11 window at 192 DPI is the headless picture at 200 %, pixel for pixel"
-  # A drag of 100 pixels at 200 % is 50 in the editor's units: Compression 0.5 -> 0.7.
-  move 400 400
-  sleep 0.1
-  xdotool mousedown 1
-  for y in 390 380 360 340 320 300; do move 400 $y; sleep 0.06; done
-  sleep 0.2
-  xdotool mouseup 1
-  wait_for '^host: endEdit index 5'
-  sleep 0.3
-  send params
-  float_near "$(last_param 5)" 0.7 0.001 || fail "a 100 pixel drag at 200 % took Compression to $(last_param 5)"
-  # A rename in the name field (194, 292 in the editor's units).
-  click 388 584
-  sleep 0.3
-  xdotool key ctrl+a
-  xdotool type --delay 20 'Wide Keel'
-  xdotool key Return
-  sleep 0.3
-  send program
-  grep -qx 'program Wide Keel' "$log" || fail "renaming at 200 % did not reach the program"
-  # The error box of a file that is no preset grows with the editor (about 250 pixels wide at 100 %).
-  printf 'not a preset' >"$work/broken.zrk"
-  click 250 570
-  await_window 'Select preset to load...'
-  xdotool type --delay 10 broken.zrk
-  sleep 0.3
-  xdotool key Return
-  await_window 'Error...'
-  box_width=$(xdotool getwindowgeometry --shell "$window_id" | sed -n 's/^WIDTH=//p')
-  [ "${box_width:-0}" -ge 440 ] || fail "the error box at 200 % is ${box_width:-?} pixels wide"
-  xdotool key Return
-  for i in $(seq 1 30); do xdotool search --onlyvisible --name '^Error\.\.\.$' >/dev/null 2>&1 || break; sleep 0.1; done
-  xdotool windowfocus "$(xdotool search --name '^ZRK mossKeel$' | head -n 1)" 2>/dev/null
-  sleep 0.3
-  # The zoom menu: a right click, the drawn menu's rows 36 pixels high; row 2 is 150 %.
-  move 60 60
-  sleep 0.1
-  xdotool click 3
-  sleep 0.6
-  import -window root -crop 300x300+$((ox + 50))+$((oy + 50)) +repage "$work/zoom-menu.png"
-  move 120 $((60 + 1 + 2 * 36 + 18))
-  sleep 0.2
-  xdotool click 1
-  wait_for '^resized 600 464$'
-  sleep 0.5
-  send "screenshot $work/zoom150.png"
+  zoom_steps_at_200
   golden150="$(dirname "${pictures[0]}")/editor_150.png"
-  # The picture at 150 % after the live change, but with the moved knob and the new name:
-  # only its size is compared.
-  [ "$(identify -format '%w %h' "$work/zoom150.png")" = "600 464" ] || fail "after the menu the window is $(identify -format '%w %h' "$work/zoom150.png")"
   [ -f "$golden150" ] || fail "no $golden150"
-  finish_host
   [ -n "${MK_KEEP_PICTURES:-}" ] && cp "$work/zoom-menu.png" "$work/zoom200.png" "$MK_KEEP_PICTURES/"
-  # A new instance opens at the stored choice, whatever the display says; a host that cannot
-  # resize keeps the size, and the level comes with the next opening.
-  : >"$log"
-  : >"$commands"
-  start_host --size-window none
-  wait_for '^opened 1'
-  grep -qx 'size 600 464' "$log" || fail "a new instance did not take the stored 150 %: $(grep '^size' "$log")"
-  locate_window
-  move 60 60
-  sleep 0.1
-  xdotool click 3
-  sleep 0.6
-  move 120 $((60 + 1 + 4 * 27 + 13))
-  sleep 0.2
-  xdotool click 1
-  sleep 0.5
-  [ "$(count_of '^resize')" = 0 ] || fail "a host without sizeWindow was asked to resize"
-  finish_host
-  : >"$log"
-  : >"$commands"
-  start_host --size-window refuse
-  wait_for '^opened 1'
-  grep -qx 'size 800 618' "$log" || fail "the next opening did not take 200 %: $(grep '^size' "$log")"
-  finish_host
+  zoom_stored_and_refused
   # The file chooser the toolkit draws (no chooser program on the PATH) at 200 %: twice its
   # 520 x 360, and a name typed into it saves the preset.
   : >"$log"
