@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -149,6 +150,29 @@ TEST(ValveQuality, SuspendAndNormalBlocksReturnTheFiltersToRest)
     const double* memory = EngineInternals::model(ran).valveOversampler.up1[0];
     for (size_t i = 0; i < sizeof(ValveOversamplerState) / sizeof(double); ++i)
         ASSERT_EQ(memory[i], 0.0) << i;
+}
+
+TEST(ValveQuality, ANonFiniteBlockClearsTheFiltersAndHighPlaysOn)
+{
+    CCompressorEngine e;
+    startValve(e, 3, 9.5, true);
+    const StereoSignal music = musicLikeSignal(4096);
+    renderBlocks<double>(e, music);
+    StereoSignal poisoned = music;
+    poisoned.left[100] = std::numeric_limits<double>::quiet_NaN();
+    const StereoSignal silenced = renderBlocks<double>(e, poisoned, {4096});
+    EXPECT_EQ(silenced.left, std::vector<double>(4096, 0.0));
+    const double* memory = EngineInternals::model(e).valveOversampler.up1[0];
+    for (size_t i = 0; i < sizeof(ValveOversamplerState) / sizeof(double); ++i)
+        ASSERT_EQ(memory[i], 0.0) << i;
+    EXPECT_EQ(EngineInternals::model(e).qualityShare, 1.0);  // still High, no fade after the restart
+    const StereoSignal after = renderBlocks<double>(e, music);
+    double peak = 0.0;
+    for (const double x : after.left) {
+        ASSERT_TRUE(std::isfinite(x));
+        peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_GT(peak, 0.01);
 }
 
 TEST(ValveQuality, NormalIsTheDefaultAndUnchanged)
