@@ -257,13 +257,19 @@ void readFolder(ChooserState& state, const platform::FileDialogRequest& request)
     std::sort(state.files.begin(), state.files.end());
 }
 
-// A modal chooser drawn by the toolkit: the folder's subfolders on the left, its files of
-// the chosen type on the right, the name below; Return or OK takes the name, Escape or
-// Cancel leaves everything as it was.
+// A chooser drawn by the toolkit: the folder's subfolders on the left, its files of the
+// chosen type on the right, the name below; Return or OK takes the name, Escape or Cancel
+// leaves everything as it was. It keeps a copy of the request (the texts and the name
+// buffer it points to must outlive the chooser).
 class DrawnFileChooser {
 public:
-    explicit DrawnFileChooser(platform::FileDialogRequest& request);
-    // Runs the dialog; true with the chosen path in the request's buffer.
+    explicit DrawnFileChooser(const platform::FileDialogRequest& request);
+    // Shows the dialog; false when the system refused its window.
+    bool open();
+    // Handles the input that comes within `waitMs` (and after it, what is already there):
+    // waiting, or the answer (chosen: the path in the request's buffer).
+    platform::FileDialogAnswer step(int waitMs);
+    // Runs the dialog until it answers; true with the chosen path in the request's buffer.
     bool run();
 
 private:
@@ -293,7 +299,7 @@ private:
     CRect device(const CRect& r) const { return zoom::toDevice(r, zoomPercent); }
     int device(int units) const { return zoom::toDevice(units, zoomPercent); }
 
-    platform::FileDialogRequest& request;
+    platform::FileDialogRequest request;
     const bool save;
     const int zoomPercent = dialogZoom;
     ChooserState state;
@@ -312,7 +318,7 @@ private:
     int lastClickRow = -1;
 };
 
-DrawnFileChooser::DrawnFileChooser(platform::FileDialogRequest& request)
+DrawnFileChooser::DrawnFileChooser(const platform::FileDialogRequest& request)
     : request(request), save(request.kind == platform::FileDialogKind::save),
       name(save ? request.fileName : "", platform::kMaxPathLength - 1)
 {
@@ -529,15 +535,19 @@ DrawnFileChooser::Outcome DrawnFileChooser::onClick(const guiPlatform::PopupEven
     return path.empty() ? Outcome::goOn : Outcome::chosen;
 }
 
-bool DrawnFileChooser::run()
+bool DrawnFileChooser::open()
 {
     popup = openCentredDialog(request.owner, request.title ? request.title : "", picture.width(), picture.height());
-    if (!popup)
-        return false;
-    for (;;) {
+    if (popup)
         draw();
-        guiPlatform::PopupEvent event;
-        while (!popup->nextEvent(event, kWaitMs)) { }
+    return popup != nullptr;
+}
+
+platform::FileDialogAnswer DrawnFileChooser::step(int waitMs)
+{
+    guiPlatform::PopupEvent event;
+    while (popup->nextEvent(event, waitMs)) {
+        waitMs = 0;
         std::string path;
         Outcome outcome = Outcome::goOn;
         if (event.kind == guiPlatform::PopupEvent::closeRequest)
@@ -549,14 +559,46 @@ bool DrawnFileChooser::run()
         else if (event.kind == guiPlatform::PopupEvent::buttonDown && (event.flags & guiPlatform::kLeftButton))
             outcome = onClick(event, path);
         if (outcome == Outcome::cancel)
-            return false;
+            return platform::FileDialogAnswer::cancelled;
         if (outcome == Outcome::chosen) {
             if (path.size() + 1 > request.fileNameSize)
-                return false;
+                return platform::FileDialogAnswer::cancelled;
             std::memcpy(request.fileName, path.c_str(), path.size() + 1);
-            return true;
+            return platform::FileDialogAnswer::chosen;
         }
+        draw();
     }
+    return platform::FileDialogAnswer::waiting;
+}
+
+bool DrawnFileChooser::run()
+{
+    if (!open())
+        return false;
+    platform::FileDialogAnswer answer;
+    while ((answer = step(kWaitMs)) == platform::FileDialogAnswer::waiting) { }
+    return answer == platform::FileDialogAnswer::chosen;
+}
+
+// The chooser running beside the host: each poll takes the input that has come.
+class DrawnChooserSession : public platform::FileDialogSession {
+public:
+    explicit DrawnChooserSession(const platform::FileDialogRequest& request) : chooser(request) { }
+    bool open() { return chooser.open(); }
+    platform::FileDialogAnswer poll() override { return chooser.step(0); }
+
+private:
+    DrawnFileChooser chooser;
+};
+
+std::unique_ptr<platform::FileDialogSession> startDrawnFileDialog(const platform::FileDialogRequest& request)
+{
+    if (!request.fileName || request.fileNameSize == 0)
+        return nullptr;
+    auto session = std::make_unique<DrawnChooserSession>(request);
+    if (!session->open())
+        return nullptr;
+    return session;
 }
 
 bool drawnFileDialog(platform::FileDialogRequest& request)
@@ -575,5 +617,6 @@ void registerDrawnDialogs()
     platform::DrawnDialogs dialogs;
     dialogs.errorMessage = drawnErrorMessage;
     dialogs.fileDialog = drawnFileDialog;
+    dialogs.startFileDialog = startDrawnFileDialog;
     platform::setDrawnDialogs(dialogs);
 }

@@ -52,9 +52,10 @@ public:
 };
 
 // Asks as showFileDialog does. Where the dialog is modal (Windows' common dialogs, which keep
-// the host's windows going, and the chooser the toolkit draws) the answer comes back at
-// once; otherwise `session` receives the running dialog and the answer is `waiting`. The
-// request's fileName buffer and texts must stay valid as long as the session does.
+// the host's windows going, and the headless script) the answer comes back at once; on Linux
+// (zenity, kdialog or the chooser the toolkit draws) `session` receives the running dialog
+// and the answer is `waiting`. The request's fileName buffer and texts must stay valid as
+// long as the session does.
 FileDialogAnswer askFileDialog(FileDialogRequest& request, std::unique_ptr<FileDialogSession>& session);
 
 // A modal message box with the caption "Error...", the error icon and an OK button, owned
@@ -69,6 +70,9 @@ struct DrawnDialogs {
     void (*errorMessage)(const char* text, void* owner) = nullptr;
     // A modal file chooser, answering as showFileDialog does.
     bool (*fileDialog)(FileDialogRequest& request) = nullptr;
+    // The same chooser running beside the host (askFileDialog's session); null when its
+    // window could not open.
+    std::unique_ptr<FileDialogSession> (*startFileDialog)(const FileDialogRequest& request) = nullptr;
 };
 void setDrawnDialogs(const DrawnDialogs& dialogs);
 const DrawnDialogs& drawnDialogs();

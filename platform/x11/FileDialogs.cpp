@@ -287,6 +287,18 @@ private:
     x11::ModalScope modal;
 };
 
+// The chooser the toolkit draws, running beside the host; the editor takes no input
+// meanwhile, as under a modal dialog.
+class ModalSession : public FileDialogSession {
+public:
+    explicit ModalSession(std::unique_ptr<FileDialogSession> drawn) : drawn(std::move(drawn)) { }
+    FileDialogAnswer poll() override { return drawn->poll(); }
+
+private:
+    std::unique_ptr<FileDialogSession> drawn;
+    x11::ModalScope modal;
+};
+
 // Starts the program with its standard output on a pipe; null when it could not run.
 std::unique_ptr<ChooserProgram> startChooser(const std::vector<std::string>& arguments,
                                              const FileDialogRequest& request)
@@ -326,8 +338,13 @@ FileDialogAnswer askFileDialog(FileDialogRequest& request, std::unique_ptr<FileD
     else if (std::string kdialog = findProgram("kdialog"); !kdialog.empty())
         arguments = kdialogArguments(kdialog, request);
     if (arguments.empty()) {
-        const bool chosen = drawnDialogs().fileDialog && drawnDialogs().fileDialog(request);
-        return chosen ? FileDialogAnswer::chosen : FileDialogAnswer::cancelled;
+        if (!drawnDialogs().startFileDialog)
+            return FileDialogAnswer::cancelled;
+        std::unique_ptr<FileDialogSession> drawn = drawnDialogs().startFileDialog(request);
+        if (!drawn)
+            return FileDialogAnswer::cancelled;
+        session = std::make_unique<ModalSession>(std::move(drawn));
+        return FileDialogAnswer::waiting;
     }
     std::unique_ptr<ChooserProgram> chooser = startChooser(arguments, request);
     if (!chooser)

@@ -4,8 +4,8 @@
 # after the host's window took the keyboard back, each open the field, and the keys typed
 # next reach it, not the host; while the preset chooser (zenity) is open the host keeps
 # running (it answers a request), the chooser sits above the host's window, and it closes
-# when the editor does; the chooser the toolkit draws (no zenity on the PATH) shows its
-# warning about an existing file clear of its buttons.
+# when the editor does; the chooser the toolkit draws (no zenity on the PATH) runs beside the
+# host too and shows its warning about an existing file clear of its buttons.
 #
 # Usage: editor-x11-host-test.sh MKHOST PLUGIN.so
 set -u
@@ -134,6 +134,13 @@ read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
 sleep 0.5
 drawn=$(click_for_window 61 285 'Save preset as\.\.\.')
 [ -n "$drawn" ] || fail "no drawn chooser"
+before=$(grep -cxF "done program" "$log")
+echo program >>"$commands"
+for i in $(seq 1 50); do
+  [ "$(grep -cxF "done program" "$log")" -gt "$before" ] && break
+  sleep 0.1
+done
+[ "$(grep -cxF "done program" "$log")" -gt "$before" ] || fail "the host did not answer while the drawn chooser was open"
 sleep 0.4
 xdotool windowfocus "$drawn"
 sleep 0.2
