@@ -6,6 +6,8 @@ set(MK_VENDOR_NAME "Quillfen")
 set(MK_VENDOR_DOMAIN "quillfen.com")
 # The effect's unique ID (four characters), as hosts and our preset files know it.
 set(MK_UNIQUE_ID "QZMK")
+# The effect's key below the vendor's in the settings store (the registry on Windows).
+set(MK_SETTINGS_KEY "ZRKMK1")
 if(PROJECT_VERSION_MAJOR GREATER 9 OR PROJECT_VERSION_MINOR GREATER 9 OR PROJECT_VERSION_PATCH GREATER 9)
   # The effect's version answer has one decimal digit per part.
   message(FATAL_ERROR "version ${PROJECT_VERSION}: each part must be a single digit")

@@ -11,8 +11,8 @@ using namespace editorLayout;
 
 namespace {
 
-constexpr CColor kNameBackColor{kNameFieldColour.red, kNameFieldColour.green, kNameFieldColour.blue, 255};
-constexpr CColor kNameTextColor{76, 76, 72, 255};
+constexpr CColor kNameBackColor = kFieldBackCColor;
+constexpr CColor kNameTextColor = kFieldTextCColor;
 constexpr int kLastProgram = kNumPrograms - 1;
 
 CRect toRect(const Box& box) { return CRect(box.left, box.top, box.right, box.bottom); }

@@ -11,6 +11,7 @@
 
 #include "editor/ControlMapping.h"
 #include "editor/PresetFileAction.h"
+#include "gui/CGeometry.h"
 #include "params/Parameters.h"
 #include "resources/ResourceTable.h"
 
@@ -206,7 +207,7 @@ constexpr int barRowOfTag(long tag)
 constexpr Size kNameFieldSize{113, 14};
 constexpr Size kProgramMenuSize{10, 14};
 // The name field's fill, which the background under it is painted in too.
-constexpr Rgb kNameFieldColour{207, 222, 235};
+constexpr Rgb kNameFieldColour{kFieldBackCColor.red, kFieldBackCColor.green, kFieldBackCColor.blue};
 // The preset bar's panel: this many pixels along the window's bottom edge.
 constexpr int kPresetBarHeight = 35;
 

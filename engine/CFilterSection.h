@@ -44,7 +44,8 @@ public:
     // Coefficients from sampleRate, type, frequency and q; a frequency above 0.499 of the rate
     // is lowered (the field keeps the lowered value). The state is left alone.
     void design();
-    // One step, and four steps with the input held at x and one flip of the offset, of a
+    // One step (one tick of the filter: the per-sample model and its tests call it `tick`), and
+    // four steps with the input held at x and one flip of the offset (`tickHeld4` there), of a
     // section that is not pass-through (the engine makes none that is).
     double step(double x);
     double stepHeld4(double x);

@@ -101,3 +101,9 @@ inline constexpr CColor kRedCColor{255, 0, 0, 255};
 inline constexpr CColor kTransparentCColor{255, 255, 255, 0};
 // Pixels of this colour are left out by CBitmap::drawTransparent.
 inline constexpr CColor kTransparentKeyCColor{255, 0, 255, 255};
+
+// The product's field look: the editor's name field and program menu, and the dialogs and
+// menus the toolkit draws, fill with this and write in that (the artwork paints the panel
+// under the name field in the fill, editor/EditorLayout.h).
+inline constexpr CColor kFieldBackCColor{207, 222, 235, 255};
+inline constexpr CColor kFieldTextCColor{76, 76, 72, 255};

@@ -22,8 +22,9 @@
 namespace {
 
 // The editor's preset bar colours, so that the box looks like the editor it belongs to.
-constexpr CColor kBoxBack{207, 222, 235, 255};
-constexpr CColor kBoxText{76, 76, 72, 255};
+// The editor's field look.
+constexpr CColor kBoxBack = kFieldBackCColor;
+constexpr CColor kBoxText = kFieldTextCColor;
 constexpr CColor kIconRed{200, 40, 40, 255};
 constexpr CFont kBoxFont = kNormalFont;
 constexpr int kMargin = 16;

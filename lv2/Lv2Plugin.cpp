@@ -223,8 +223,8 @@ LV2_State_Status MossKeelLv2::save(LV2_State_Store_Function store, LV2_State_Han
         // The project's own bank was refused at load (damaged, or from another version): it is
         // written back as it came rather than replaced by what this instance holds.
         lv2_log_warning(&logger,
-                        "ZRK mossKeel: the saved state refused when it was loaded is saved again unchanged, so its "
-                        "bank is kept; load or edit a bank to save this session's instead\n");
+                        MK_PRODUCT_NAME ": the saved state refused when it was loaded is saved again unchanged, so its "
+                                        "bank is kept; load or edit a bank to save this session's instead\n");
         LV2_State_Status status = LV2_STATE_SUCCESS;
         for (const RefusedProperty& property : refused)
             if (status == LV2_STATE_SUCCESS)
@@ -292,8 +292,8 @@ LV2_State_Status MossKeelLv2::restore(LV2_State_Retrieve_Function retrieve, LV2_
     lv2state::CheckedSnapshot checked;
     if (const char* refusal = lv2state::checkSnapshot(pieces, checked)) {
         lv2_log_error(&logger,
-                      "ZRK mossKeel: state not restored, %s; the plug-in keeps its settings, and saving the "
-                      "project writes the refused state back unchanged\n",
+                      MK_PRODUCT_NAME ": state not restored, %s; the plug-in keeps its settings, and saving the "
+                                      "project writes the refused state back unchanged\n",
                       refusal);
         refused.clear();
         for (const Retrieved* r : {&format, &bank, &selected, &current})

@@ -3,6 +3,7 @@
 // parameter value. The plug-in, its UI and the generated descriptions all read this.
 #pragma once
 
+#include "mk/Version.h"
 #include "params/Parameters.h"
 
 #include <array>
@@ -11,10 +12,14 @@
 
 namespace lv2port {
 
-constexpr char kBundleUri[] = "https://quillfen.com/lv2/mossKeel";
-constexpr char kStateUri[] = "https://quillfen.com/lv2/mossKeel#";  // prefix of our own state and message keys
-constexpr char kUiUri[] = "https://quillfen.com/lv2/mossKeel#ui";
-constexpr char kPresetUriPrefix[] = "https://quillfen.com/lv2/mossKeel/preset/";
+// Under the vendor's domain and the product's name, as the identity table (mk/Version.h) sets them.
+#define MK_LV2_BUNDLE_URI "https://" MK_VENDOR_DOMAIN "/lv2/" MK_PROJECT_NAME
+constexpr char kBundleUri[] = MK_LV2_BUNDLE_URI;
+constexpr char kStateUri[] = MK_LV2_BUNDLE_URI "#";  // prefix of our own state and message keys
+constexpr char kUiUri[] = MK_LV2_BUNDLE_URI "#ui";
+constexpr char kPresetUriPrefix[] = MK_LV2_BUNDLE_URI "/preset/";
+constexpr char kVendorHomepage[] = "https://" MK_VENDOR_DOMAIN "/";
+constexpr char kVendorDomain[] = MK_VENDOR_DOMAIN;
 
 // The channel layouts the VST 2 build accepts (1 in 1 out, 1 in 2 out, 2 in 2 out), each a
 // plug-in of its own in the bundle.
@@ -25,9 +30,9 @@ struct Variant {
     int32_t outputs;
 };
 constexpr Variant kVariants[] = {
-    {"", "ZRK mossKeel", 2, 2},
-    {"#mono", "ZRK mossKeel (mono)", 1, 1},
-    {"#mono-to-stereo", "ZRK mossKeel (mono to stereo)", 1, 2},
+    {"", MK_PRODUCT_NAME, 2, 2},
+    {"#mono", MK_PRODUCT_NAME " (mono)", 1, 1},
+    {"#mono-to-stereo", MK_PRODUCT_NAME " (mono to stereo)", 1, 2},
 };
 constexpr int kVariantCount = sizeof kVariants / sizeof kVariants[0];
 

@@ -1,8 +1,9 @@
 // What the GUI toolkit needs from the operating system: a child window that shows the
 // toolkit's picture and reports input, the mouse and keyboard state for modal mouse loops,
 // time, the native text field and pop-up menu, and the library's bitmap resources.
-// platform/win32/Window.cpp implements it with Win32; platform/posix/Window.cpp is a
-// headless implementation that tests script (platform/headless/HeadlessWindow.h).
+// platform/win32/Window.cpp implements it with Win32, platform/x11/Window.cpp with Xlib for
+// the Linux plug-in, and platform/headless/Window.cpp without any display for the tests, which
+// script its input (platform/headless/HeadlessWindow.h). platform/CMakeLists.txt picks one.
 #pragma once
 
 #include <cstddef>

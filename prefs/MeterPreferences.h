@@ -3,11 +3,12 @@
 // its default at the next load, so the store soon holds a complete set a user can edit.
 #pragma once
 
+#include "mk/Version.h"
 #include "platform/SettingsStore.h"
 
 namespace prefs {
 
-constexpr const char* kPreferencesPath = "SOFTWARE\\Quillfen\\ZRKMK1\\Preferences";
+constexpr const char* kPreferencesPath = MK_SETTINGS_ROOT "\\Preferences";
 // Every read starts from this value, so it marks "could not be read" and is never a setting.
 constexpr float kMissingPreference = -1000.0f;
 

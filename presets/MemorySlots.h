@@ -6,6 +6,7 @@
 // copy, and a machine-wide store removes the user's copy, so the newest store wins.
 #pragma once
 
+#include "mk/Version.h"
 #include "platform/SettingsStore.h"
 
 #include <cstddef>
@@ -14,8 +15,8 @@ class CPresetSystemEffect;
 
 namespace memo {
 
-constexpr const char* kSlotAPath = "SOFTWARE\\Quillfen\\ZRKMK1\\MemoA";
-constexpr const char* kSlotBPath = "SOFTWARE\\Quillfen\\ZRKMK1\\MemoB";
+constexpr const char* kSlotAPath = MK_SETTINGS_ROOT "\\MemoA";
+constexpr const char* kSlotBPath = MK_SETTINGS_ROOT "\\MemoB";
 constexpr const char* kNameValue = "name";
 // A recall reads the name into this many bytes, terminator included.
 constexpr size_t kNameBufferSize = 64;

@@ -8,6 +8,7 @@
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
+    // A host older than VST 2 answers 0 to the version question: no effect is created.
     if (!audioMaster || !audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f))
         return nullptr;
     return new (std::nothrow) AutoComp(audioMaster);

@@ -9,9 +9,7 @@
 
 MK_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
-    // A host older than VST 2 answers 0: no effect is created.
-    if (!audioMaster || !audioMaster(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f))
-        return nullptr;
+    // createEffectInstance asks the host's version (a host older than VST 2 gets no effect).
     AudioEffect* effect = createEffectInstance(audioMaster);
     return effect ? effect->getAeffect() : nullptr;
 }

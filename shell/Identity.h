@@ -16,8 +16,8 @@ constexpr VstInt32 kNumInputs = 2;
 constexpr VstInt32 kNumOutputs = 2;
 constexpr VstInt32 kNumInputPinsAnswered = 4;
 constexpr VstInt32 kNumOutputPinsAnswered = 2;
-constexpr char kInputPinLabel[] = "ZRK mossKeel %1d In";
-constexpr char kOutputPinLabel[] = "ZRK mossKeel %1d Out";
+constexpr char kInputPinLabel[] = MK_PRODUCT_NAME " %1d In";
+constexpr char kOutputPinLabel[] = MK_PRODUCT_NAME " %1d Out";
 constexpr VstInt32 kPinFlags = kVstPinIsActive | kVstPinIsStereo;
 
 // Texts answered with 1 by canDo; every other text gets 0 (never -1).
