@@ -8,9 +8,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
@@ -180,7 +183,13 @@ private:
 
 std::unique_ptr<CEditWindow> CEditWindow::create(const std::string& title, int width, int height, std::string& error)
 {
+    // A server whose last client just left (the plug-in reads the display's scale before the
+    // host has a window) resets and refuses connections for a moment: tried for a second.
     Display* display = XOpenDisplay(nullptr);
+    for (int attempt = 0; !display && attempt < 50 && std::getenv("DISPLAY"); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        display = XOpenDisplay(nullptr);
+    }
     if (!display) {
         error = "cannot reach the X display (is DISPLAY set?)";
         return nullptr;
