@@ -9,14 +9,18 @@
 #include <windows.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include <string>
 
 namespace {
 
 constexpr char kWindowClassName[] = "ZRKmossKeelFrameQZMK";
-constexpr char kEditOldProcProperty[] = "ZRKmossKeelEditProc";
+constexpr wchar_t kEditOldProcPropertyW[] = L"ZRKmossKeelEditProc";
 constexpr UINT kEditDoneMessage = WM_APP + 0x51;
+// To the field's parent: wParam 1 when the field refused a character, 0 when it took one.
+constexpr UINT kEditRefusedMessage = WM_APP + 0x52;
+constexpr COLORREF kRefusedTextColor = RGB(200, 30, 30);
 constexpr int kEditControlId = 1001;
 
 // The module that holds this code: the plug-in DLL (or a test program linked statically).
@@ -67,9 +71,66 @@ int virtualKeyFor(WPARAM vk)
 
 class Win32Window;
 
+// Names are bytes of the system's 8-bit code page (the ANSI code page, GetACP). The field is a
+// Unicode control, so that it shows every character of that code page whatever the thread's
+// input language; these convert its text and tell which characters the code page holds.
+bool codePageHolds(const wchar_t* text, int length)
+{
+    if (length == 0)
+        return true;
+    BOOL usedDefault = FALSE;
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, length, nullptr, 0, nullptr, &usedDefault);
+    return bytes > 0 && !usedDefault;
+}
+
+std::wstring wideFromCodePage(const std::string& text)
+{
+    const int length = static_cast<int>(text.size());
+    const int units = length > 0 ? MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0) : 0;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (units > 0)
+        MultiByteToWideChar(CP_ACP, 0, text.data(), length, &wide[0], units);
+    return wide;
+}
+
+std::string codePageFromWide(const std::wstring& wide)
+{
+    const int length = static_cast<int>(wide.size());
+    const int bytes = length > 0 ? WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0,
+                                                       nullptr, nullptr)
+                                 : 0;
+    std::string text(static_cast<size_t>(bytes), '\0');
+    if (bytes > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, &text[0], bytes, nullptr, nullptr);
+    return text;
+}
+
+// Whether the clipboard's text holds a character the code page cannot (a paste to refuse).
+bool clipboardHasForeignCharacters(HWND owner)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    bool foreign = false;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+            foreign = !codePageHolds(text, static_cast<int>(wcslen(text)));
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return foreign;
+}
+
+void refuseInput(HWND edit)
+{
+    MessageBeep(MB_OK);
+    PostMessageA(GetParent(edit), kEditRefusedMessage, 1, 0);
+}
+
 LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    WNDPROC old = reinterpret_cast<WNDPROC>(GetPropA(edit, kEditOldProcProperty));
+    WNDPROC old = reinterpret_cast<WNDPROC>(GetPropW(edit, kEditOldProcPropertyW));
     switch (message) {
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
@@ -77,9 +138,26 @@ LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_CHAR:
+    case WM_CHAR: {
         if (wParam == '\r' || wParam == 27)
             return 0;  // no beep
+        if (wParam < 0x20)
+            break;  // editing keys (Backspace, Ctrl+A and the like)
+        const wchar_t character = static_cast<wchar_t>(wParam);
+        // A character the code page lacks (half of a surrogate pair among them) is refused, the
+        // field keeps its text and shows it in red until the next key it takes.
+        if (!codePageHolds(&character, 1)) {
+            refuseInput(edit);
+            return 0;
+        }
+        PostMessageA(GetParent(edit), kEditRefusedMessage, 0, 0);
+        break;
+    }
+    case WM_PASTE:
+        if (clipboardHasForeignCharacters(edit)) {
+            refuseInput(edit);
+            return 0;
+        }
         break;
     case WM_KILLFOCUS:
         PostMessageA(GetParent(edit), kEditDoneMessage, 1, 0);
@@ -87,7 +165,7 @@ LRESULT CALLBACK editProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return old ? CallWindowProcA(old, edit, message, wParam, lParam) : DefWindowProcA(edit, message, wParam, lParam);
+    return old ? CallWindowProcW(old, edit, message, wParam, lParam) : DefWindowProcW(edit, message, wParam, lParam);
 }
 
 class Win32Window : public guiPlatform::Window {
@@ -161,9 +239,11 @@ public:
         }
         editRequest = request;
         DWORD align = request.alignment == 0 ? ES_LEFT : (request.alignment == 2 ? ES_RIGHT : ES_CENTER);
-        edit = CreateWindowExA(0, "EDIT", request.text.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align,
-                               request.left, request.top, request.right - request.left, request.bottom - request.top,
-                               hwnd, reinterpret_cast<HMENU>(kEditControlId), ownModule(), nullptr);
+        editRefused = false;
+        edit = CreateWindowExW(0, L"EDIT", wideFromCodePage(request.text).c_str(),
+                               WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | align, request.left, request.top,
+                               request.right - request.left, request.bottom - request.top, hwnd,
+                               reinterpret_cast<HMENU>(kEditControlId), ownModule(), nullptr);
         if (!edit) {
             done(false, std::string());
             return;
@@ -173,12 +253,12 @@ public:
             CreateFontA(-request.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
         editBrush = CreateSolidBrush(colorRef(request.backColor));
-        SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont), TRUE);
-        SendMessageA(edit, EM_LIMITTEXT, 255, 0);
-        SetPropA(edit, kEditOldProcProperty,
-                 reinterpret_cast<HANDLE>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc))));
+        SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(editFont), TRUE);
+        SendMessageW(edit, EM_LIMITTEXT, 255, 0);
+        SetPropW(edit, kEditOldProcPropertyW,
+                 reinterpret_cast<HANDLE>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProc))));
         SetFocus(edit);
-        SendMessageA(edit, EM_SETSEL, 0, -1);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
     }
 
     void endTextEdit() override { finishEdit(true); }
@@ -342,13 +422,19 @@ private:
         case WM_CTLCOLOREDIT:
             if (edit && reinterpret_cast<HWND>(lParam) == edit) {
                 HDC dc = reinterpret_cast<HDC>(wParam);
-                SetTextColor(dc, colorRef(editRequest.textColor));
+                SetTextColor(dc, editRefused ? kRefusedTextColor : colorRef(editRequest.textColor));
                 SetBkColor(dc, colorRef(editRequest.backColor));
                 return reinterpret_cast<LRESULT>(editBrush);
             }
             break;
         case kEditDoneMessage:
             finishEdit(wParam != 0);
+            return 0;
+        case kEditRefusedMessage:
+            if (edit && editRefused != (wParam != 0)) {
+                editRefused = wParam != 0;
+                InvalidateRect(edit, nullptr, TRUE);
+            }
             return 0;
         case WM_NCDESTROY: {
             // The host destroyed its window (and ours with it) before closing the editor:
@@ -382,14 +468,13 @@ private:
             return;
         HWND field = edit;
         edit = nullptr;  // messages from the field's destruction find no edit running
-        std::string text;
-        const int length = GetWindowTextLengthA(field);
+        std::wstring wide;
+        const int length = GetWindowTextLengthW(field);
         if (length > 0) {
-            text.resize(static_cast<size_t>(length) + 1);
-            GetWindowTextA(field, &text[0], length + 1);
-            text.resize(static_cast<size_t>(length));
+            wide.resize(static_cast<size_t>(length) + 1);
+            wide.resize(static_cast<size_t>(GetWindowTextW(field, &wide[0], length + 1)));
         }
-        closeEditField(field, committed, text);
+        closeEditField(field, committed, codePageFromWide(wide));
     }
 
     void cancelEdit()
@@ -404,8 +489,8 @@ private:
     // Gives the field its own procedure back, destroys it and reports the result.
     void closeEditField(HWND field, bool committed, const std::string& text)
     {
-        SetWindowLongPtrA(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropA(field, kEditOldProcProperty)));
-        RemovePropA(field, kEditOldProcProperty);
+        SetWindowLongPtrW(field, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GetPropW(field, kEditOldProcPropertyW)));
+        RemovePropW(field, kEditOldProcPropertyW);
         DestroyWindow(field);
         releaseEditResources();
         auto done = std::move(editDone);
@@ -431,6 +516,7 @@ private:
     HWND edit = nullptr;
     HFONT editFont = nullptr;
     HBRUSH editBrush = nullptr;
+    bool editRefused = false;  // the field's last key was refused: its text shows in red
     guiPlatform::TextEditRequest editRequest;
     std::function<void(bool, const std::string&)> editDone;
 };

@@ -11,6 +11,8 @@
 #               named "-", closing while typing, the about screen); then a fresh editor's
 #               picture compared with PICTURE.png, the native build's headless rendering
 #               (skipped when there is none)
+#   names       a 30-character name typed in the system's field: the field and a preset
+#               saved through the dialog hold its first 24
 #   cycles      1000 openings and closings with stable GDI/USER object counts
 #   automation  openings and closings while the audio thread automates parameters
 #   log         the host's lines and a plug-in's callbacks in one --log file, every line
@@ -163,6 +165,45 @@ zoom)
   sleep "$settle"
   zoom_steps_at_200
   zoom_stored_and_refused
+  echo PASS
+  ;;
+names)
+  # A name typed in the system's field: 24 of 30 characters reach the field and the saved
+  # preset. (Letters beyond the display's keyboard map are tested from inside a program,
+  # tests/wine/NameFieldProgram.cpp: xdotool lends them a keycode for a moment, and Wine may
+  # read the key after it was taken back, so another letter or none arrives.)
+  start_host --print-callbacks
+  wait_for '^opened 1'
+  locate_window
+  sleep "$settle"
+  # A preset's name field: bytes 5 to 28, zero-padded.
+  name_field() { head -c 29 "$1" | tail -c 24; }
+  name_is() { cmp -s <(name_field "$1") <(printf "$2"; head -c $((24 - $(printf "$2" | wc -c))) /dev/zero); }
+  shown() { name_field "$1" | od -An -tx1 | tr -s ' \n' ' '; }
+  save_preset() {
+    rm -f "$work/$1.zrk"
+    click 61 285
+    await_window 'Save preset as...'
+    xdotool type --delay 10 "$1"
+    sleep 0.3
+    xdotool key Return
+    local i
+    for i in $(seq 1 50); do [ -f "$work/$1.zrk" ] && break; sleep 0.1; done
+    [ -f "$work/$1.zrk" ] || fail "no $1.zrk"
+  }
+  rename_program 'ABCDEFGHIJKLMNOPQRSTUVWXYZ1234'
+  save_preset long
+  name_is "$work/long.zrk" 'ABCDEFGHIJKLMNOPQRSTUVWX' || fail "a 30-character name is saved as:$(shown "$work/long.zrk")"
+  # The field holds the 24 too: End, Backspace and Return leave 23.
+  click 194 292
+  sleep "$field_wait"
+  xdotool key End BackSpace Return
+  sleep "$field_wait"
+  save_preset shortened
+  name_is "$work/shortened.zrk" 'ABCDEFGHIJKLMNOPQRSTUVW' ||
+    fail "the field did not hold the 24 characters:$(shown "$work/shortened.zrk")"
+  echo "30 typed characters: the field and the saved preset hold the first 24"
+  finish_host
   echo PASS
   ;;
 screenshot)
