@@ -25,6 +25,7 @@ packages=(
   libxres-dev  # mkhost edit counts the plug-in's X resources (X resource extension)
   xrestop  # the X server's resources per client, for looking at editor cycles by hand
   zenity  # the Linux file chooser of the preset and bank buttons, and its test
+  x11-xserver-utils  # xrdb: the X11 zoom test sets Xft.dpi
   nsis  # the Windows installer (makensis)
   pandoc  # the user manual's HTML in the packages
   zip unzip  # the Windows zip package and its test

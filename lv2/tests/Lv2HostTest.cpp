@@ -270,7 +270,10 @@ TEST_F(Lv2HostTest, TheDescriptionsPassLv2sOwnValidation)
 }
 
 // jalv (its console build, commands on standard input) under a JACK server of its own with the
-// dummy driver: no sound card and no display.
+// dummy driver: no sound card and no display. Every JACK client gets a name of this server's:
+// a client's notification socket is /dev/shm/jack_<client name>_<uid>_0 whatever its server, so
+// two clients of one name (jalv names itself after the plug-in) on two servers at once take each
+// other's socket and one fails with "Cannot open ... client".
 class Lv2JalvTest : public Lv2HostTest {
 protected:
     static void SetUpTestSuite()
@@ -294,7 +297,8 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         ASSERT_EQ(posix_spawnp(&jackd, "jackd", &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
-        const CommandResult waited = run("jack_wait -w -t 30 -s " + quoted(std::string(server)));
+        const CommandResult waited =
+            run("jack_wait -w -t 30 -s " + quoted(std::string(server)) + " -n " + quoted(server + "-wait"));
         ASSERT_EQ(waited.status, 0) << waited.output;
     }
     static void TearDownTestSuite()
@@ -313,7 +317,8 @@ protected:
     {
         const std::string input = kScratch + "/jalv-commands.txt";
         std::ofstream(input) << commands;
-        return run("jalv" + options + " " + quoted(lv2port::kBundleUri) + " < " + quoted(input));
+        return run("jalv -n " + quoted(server + "-jalv") + options + " " + quoted(lv2port::kBundleUri) + " < " +
+                   quoted(input));
     }
 
     static inline pid_t jackd = 0;

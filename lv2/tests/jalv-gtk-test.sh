@@ -26,12 +26,16 @@ ln -s "$bundle" "$work/lv2/mossKeel.lv2"
 export LV2_PATH="$work/lv2" JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="mossKeel-gtk-$$"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
-jack_wait -w -t 30 -s "$JACK_DEFAULT_SERVER" >/dev/null 2>&1 || fail "the JACK server did not start"
+# JACK clients of this server's own names: a client's notification socket is named after the
+# client alone (/dev/shm/jack_<name>_<uid>_0), so two clients of one name on two servers at once
+# (jalv names itself after the plug-in) take each other's socket ("Cannot open ... client").
+jack_wait -w -t 30 -s "$JACK_DEFAULT_SERVER" -n "$JACK_DEFAULT_SERVER-wait" >/dev/null 2>&1 ||
+  fail "the JACK server did not start"
 
 for uri in https://quillfen.com/lv2/mossKeel https://quillfen.com/lv2/mossKeel#mono \
   https://quillfen.com/lv2/mossKeel#mono-to-stereo; do
   : >"$work/jalv.log"
-  jalv.gtk3 -g "$uri" >>"$work/jalv.log" 2>&1 &
+  jalv.gtk3 --jack-name="$JACK_DEFAULT_SERVER-jalv" -g "$uri" >>"$work/jalv.log" 2>&1 &
   app_pid=$!
   # The window is mapped once every control has been built.
   shown=""
