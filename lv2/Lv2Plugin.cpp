@@ -118,8 +118,9 @@ void MossKeelLv2::activate()
 
 void MossKeelLv2::connect(uint32_t port, void* data)
 {
-    if (port < lv2port::kControlPortCount) {
-        controls[port] = static_cast<const float*>(data);
+    const int32_t control = lv2port::controlAtPortIndex(variant, port);
+    if (control >= 0) {
+        controls[control] = static_cast<const float*>(data);
     } else if (port == lv2port::kGainChangePort) {
         gainChange = static_cast<float*>(data);
     } else if (port == lv2port::kLatencyPort) {

@@ -1,8 +1,20 @@
 #include "lv2/Lv2Ports.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lv2port {
+
+const Variant* variantOfUri(const char* uri)
+{
+    const size_t bundleLength = sizeof kBundleUri - 1;
+    if (!uri || std::strncmp(uri, kBundleUri, bundleLength) != 0)
+        return nullptr;
+    for (const Variant& variant : kVariants)
+        if (std::strcmp(uri + bundleLength, variant.uriSuffix) == 0)
+            return &variant;
+    return nullptr;
+}
 
 PortRange portRange(int32_t parameter)
 {

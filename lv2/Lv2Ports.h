@@ -74,27 +74,64 @@ constexpr bool everyPortTakenOnce()
 }
 static_assert(everyPortTakenOnce(), "the rows' LV2 port numbers run 0, 1, 2 ... without a gap or a repeat");
 
-// Port indexes: the controls, the two control outputs and the two message ports come first
-// and are the same in every variant; the audio ports follow.
-constexpr uint32_t kGainChangePort = kControlPortCount;  // the meter's gain change in dB
+// Port indexes. A host or a saved session may keep a port by its index, so an index once
+// shipped stays: the first kShippedControlPortCount controls, then the two control outputs,
+// the two message ports and the variant's audio ports, as version 1.1.1 numbered them. A
+// control added since then takes the next index after the variant's audio ports, in the
+// order of its port number.
+constexpr int32_t kShippedControlPortCount = 5;  // process, ratio, time, compression, output
+static_assert(kShippedControlPortCount <= kControlPortCount, "the shipped controls keep their ports");
+constexpr uint32_t kGainChangePort = kShippedControlPortCount;  // the meter's gain change in dB
 constexpr uint32_t kLatencyPort = kGainChangePort + 1;
 constexpr uint32_t kControlMessagePort = kLatencyPort + 1;  // UI to plug-in
 constexpr uint32_t kNotifyMessagePort = kControlMessagePort + 1;  // plug-in to UI
 constexpr uint32_t kFirstAudioPort = kNotifyMessagePort + 1;
+
+constexpr uint32_t audioPortCount(const Variant& variant)
+{
+    return static_cast<uint32_t>(variant.inputs + variant.outputs);
+}
+constexpr uint32_t firstAddedControlIndex(const Variant& variant) { return kFirstAudioPort + audioPortCount(variant); }
+constexpr uint32_t portCount(const Variant& variant)
+{
+    return firstAddedControlIndex(variant) + static_cast<uint32_t>(kControlPortCount - kShippedControlPortCount);
+}
+
+// The port index of control `control` (its row's port number, 0..kControlPortCount-1).
+constexpr uint32_t controlPortIndex(const Variant& variant, int32_t control)
+{
+    return control < kShippedControlPortCount
+               ? static_cast<uint32_t>(control)
+               : firstAddedControlIndex(variant) + static_cast<uint32_t>(control - kShippedControlPortCount);
+}
+
+// The control at a port index, or -1 when the index is another port or none.
+constexpr int32_t controlAtPortIndex(const Variant& variant, uint32_t index)
+{
+    if (index < static_cast<uint32_t>(kShippedControlPortCount))
+        return static_cast<int32_t>(index);
+    if (index >= firstAddedControlIndex(variant) && index < portCount(variant))
+        return kShippedControlPortCount + static_cast<int32_t>(index - firstAddedControlIndex(variant));
+    return -1;
+}
+
 constexpr uint32_t kMessageBufferSize = 8192;  // bytes each message port needs
 
 // The range the gain change port reports (the meter's reading needs no more).
 constexpr double kGainChangeFloorDb = -60.0;
 constexpr double kGainChangeCeilingDb = 6.0;
 
-// The port of a parameter index, or -1 for a reserved slot.
-inline int32_t portOfParameter(int32_t parameter)
+// The control (port number) of a parameter index, or -1 for a reserved slot.
+inline int32_t controlOfParameter(int32_t parameter)
 {
-    for (int32_t port = 0; port < kControlPortCount; ++port)
-        if (kControlPorts[port].parameter == parameter)
-            return port;
+    for (int32_t control = 0; control < kControlPortCount; ++control)
+        if (kControlPorts[control].parameter == parameter)
+            return control;
     return -1;
 }
+
+// The variant of a plug-in URI, or null for a URI of none.
+const Variant* variantOfUri(const char* uri);
 
 // What a control port shows. Named steps (Process, Ratio) are integer enumerations 0..steps;
 // numbers run 0..displayMax in the display's unit, with the display's grid as steps.

@@ -26,9 +26,9 @@ constexpr VstIntPtr kHostVersion = 2400;
 
 class MossKeelUi {
 public:
-    MossKeelUi(LV2UI_Write_Function write, LV2UI_Controller controller, LV2_URID_Map* map, LV2UI_Touch* touch,
-               LV2UI_Resize* resize)
-        : write(write), controller(controller), uris(map), touch(touch), resize(resize)
+    MossKeelUi(const lv2port::Variant& variant, LV2UI_Write_Function write, LV2UI_Controller controller,
+               LV2_URID_Map* map, LV2UI_Touch* touch, LV2UI_Resize* resize)
+        : variant(variant), write(write), controller(controller), uris(map), touch(touch), resize(resize)
     {
         effect = static_cast<AutoComp*>(createEffectInstance(hostCallback));
         if (effect)
@@ -81,6 +81,7 @@ private:
     void sendMessage(const uint8_t* atom, size_t size);
 
     AutoComp* effect = nullptr;
+    const lv2port::Variant& variant;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     lv2msg::Uris uris;
@@ -125,18 +126,18 @@ VstIntPtr VSTCALLBACK MossKeelUi::hostCallback(AEffect* record, VstInt32 opcode,
 
 void MossKeelUi::parameterEdited(VstInt32 index, float value)
 {
-    const int32_t port = lv2port::portOfParameter(index);
-    if (port < 0 || applyingHost)
+    const int32_t control = lv2port::controlOfParameter(index);
+    if (control < 0 || applyingHost)
         return;  // reserved slots travel with the bank
     const float portValue = lv2port::portFromNormalised(index, value);
-    write(controller, static_cast<uint32_t>(port), sizeof portValue, 0, &portValue);
+    write(controller, lv2port::controlPortIndex(variant, control), sizeof portValue, 0, &portValue);
 }
 
 void MossKeelUi::gesture(VstInt32 index, bool grabbed)
 {
-    const int32_t port = lv2port::portOfParameter(index);
-    if (touch && port >= 0 && !applyingHost)
-        touch->touch(touch->handle, static_cast<uint32_t>(port), grabbed);
+    const int32_t control = lv2port::controlOfParameter(index);
+    if (touch && control >= 0 && !applyingHost)
+        touch->touch(touch->handle, lv2port::controlPortIndex(variant, control), grabbed);
 }
 
 void MossKeelUi::sendMessage(const uint8_t* atom, size_t size)
@@ -153,8 +154,8 @@ void MossKeelUi::portEvent(uint32_t port, uint32_t size, uint32_t format, const 
     if (format == 0 && size == sizeof(float)) {
         float value;
         std::memcpy(&value, buffer, sizeof value);
-        if (port < lv2port::kControlPortCount) {
-            const int32_t parameter = lv2port::kControlPorts[port].parameter;
+        if (const int32_t control = lv2port::controlAtPortIndex(variant, port); control >= 0) {
+            const int32_t parameter = lv2port::kControlPorts[control].parameter;
             effect->setParameter(parameter, lv2port::normalisedFromPort(parameter, value));
         } else if (port == lv2port::kGainChangePort) {
             effect->engine.showMeterGain(lv2port::gainFromGainChangeDb(value));
@@ -208,7 +209,7 @@ double hostScaleFactor(LV2_URID_Map* map, const LV2_Options_Option* options)
     return 0.0;
 }
 
-LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
+LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
     LV2_URID_Map* map = nullptr;
@@ -229,9 +230,12 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
         else if (!std::strcmp(uri, LV2_OPTIONS__options))
             options = static_cast<const LV2_Options_Option*>(features[i]->data);
     }
-    if (!map || !parent || !write)
-        return nullptr;  // the messages need the map; an X11 UI needs the host's window
-    auto ui = std::unique_ptr<MossKeelUi>(new (std::nothrow) MossKeelUi(write, controller, map, touch, resize));
+    // The variant numbers the ports; the messages need the map; an X11 UI needs the host's window.
+    const lv2port::Variant* variant = lv2port::variantOfUri(pluginUri);
+    if (!variant || !map || !parent || !write)
+        return nullptr;
+    auto ui =
+        std::unique_ptr<MossKeelUi>(new (std::nothrow) MossKeelUi(*variant, write, controller, map, touch, resize));
     if (!ui)
         return nullptr;
     void* window = ui->open(parent, hostScaleFactor(map, options));

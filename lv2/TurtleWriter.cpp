@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -99,14 +100,14 @@ double appliedPortValue(int32_t parameter, float normalised)
     return lv2port::portFromNormalised(parameter, normalised);
 }
 
-void writeControlPort(std::ostream& out, uint32_t index)
+void writeControlPort(std::ostream& out, const lv2port::Variant& variant, int32_t control)
 {
-    const lv2port::ControlPort& port = lv2port::kControlPorts[index];
+    const lv2port::ControlPort& port = lv2port::kControlPorts[control];
     const ParameterInfo& row = *parameterInfo(port.parameter);
     const lv2port::PortRange range = lv2port::portRange(port.parameter);
     out << "    [\n"
         << "        a lv2:InputPort , lv2:ControlPort ;\n"
-        << "        lv2:index " << index << " ;\n"
+        << "        lv2:index " << lv2port::controlPortIndex(variant, control) << " ;\n"
         << "        lv2:symbol " << quoted(port.symbol) << " ;\n"
         << "        lv2:name " << quoted(row.name) << " ;\n"
         << "        lv2:default " << number(lv2port::portFromNormalised(port.parameter, row.defaultValue)) << " ;\n"
@@ -161,7 +162,7 @@ void writeAudioPorts(std::ostream& out, const lv2port::Variant& variant)
                 << "        lv2:name " << quoted(name.c_str()) << " ;\n"
                 << "        pg:group " << uri(groupUri(variant, input ? "in" : "out")) << " ;\n"
                 << "        lv2:designation " << designation << "\n"
-                << "    ]" << (input || channel + 1 < count ? " ,\n" : " .\n");
+                << "    ] ,\n";
         }
     }
 }
@@ -185,49 +186,56 @@ void writePlugin(std::ostream& out, const lv2port::Variant& variant, bool withUi
     if (withUi)
         out << "    ui:ui " << uri(lv2port::kUiUri) << " ;\n";
     out << "    lv2:port\n";
-    for (uint32_t index = 0; index < lv2port::kControlPortCount; ++index)
-        writeControlPort(out, index);
-    out << "    [\n"
-        << "        a lv2:OutputPort , lv2:ControlPort ;\n"
-        << "        lv2:index " << lv2port::kGainChangePort << " ;\n"
-        << "        lv2:symbol \"gain_change\" ;\n"
-        << "        lv2:name \"Gain change\" ;\n"
-        << "        lv2:default 0.0 ;\n"
-        << "        lv2:minimum " << number(lv2port::kGainChangeFloorDb) << " ;\n"
-        << "        lv2:maximum " << number(lv2port::kGainChangeCeilingDb) << " ;\n"
-        << "        units:unit units:db\n"
-        << "    ] , [\n"
-        << "        a lv2:OutputPort , lv2:ControlPort ;\n"
-        << "        lv2:index " << lv2port::kLatencyPort << " ;\n"
-        << "        lv2:symbol \"latency\" ;\n"
-        << "        lv2:name \"Latency\" ;\n"
-        << "        lv2:designation lv2:latency ;\n"
-        << "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
-        << "        lv2:default 0.0 ;\n"
-        << "        lv2:minimum 0.0 ;\n"
-        << "        lv2:maximum " << number(kLatencyMaximum) << " ;\n"
-        << "        units:unit units:frame\n"
-        << "    ] , [\n"
-        << "        a lv2:InputPort , atom:AtomPort ;\n"
-        << "        atom:bufferType atom:Sequence ;\n"
-        << "        atom:supports atom:Object ;\n"
-        << "        lv2:index " << lv2port::kControlMessagePort << " ;\n"
-        << "        lv2:symbol \"control\" ;\n"
-        << "        lv2:name \"Control\" ;\n"
-        << "        lv2:portProperty lv2:connectionOptional ;\n"
-        << "        rsz:minimumSize " << lv2port::kMessageBufferSize << "\n"
-        << "    ] , [\n"
-        << "        a lv2:OutputPort , atom:AtomPort ;\n"
-        << "        atom:bufferType atom:Sequence ;\n"
-        << "        atom:supports atom:Object ;\n"
-        << "        lv2:index " << lv2port::kNotifyMessagePort << " ;\n"
-        << "        lv2:symbol \"notify\" ;\n"
-        << "        lv2:name \"Notify\" ;\n"
-        << "        lv2:portProperty lv2:connectionOptional ;\n"
-        << "        rsz:minimumSize " << lv2port::kMessageBufferSize << "\n"
-        << "    ] ,\n";
-    writeAudioPorts(out, variant);
-    out << "\n";
+    // Every port closes with a comma; the last one's becomes the statement's full stop.
+    std::ostringstream ports;
+    for (int32_t control = 0; control < lv2port::kShippedControlPortCount; ++control)
+        writeControlPort(ports, variant, control);
+    ports << "    [\n"
+          << "        a lv2:OutputPort , lv2:ControlPort ;\n"
+          << "        lv2:index " << lv2port::kGainChangePort << " ;\n"
+          << "        lv2:symbol \"gain_change\" ;\n"
+          << "        lv2:name \"Gain change\" ;\n"
+          << "        lv2:default 0.0 ;\n"
+          << "        lv2:minimum " << number(lv2port::kGainChangeFloorDb) << " ;\n"
+          << "        lv2:maximum " << number(lv2port::kGainChangeCeilingDb) << " ;\n"
+          << "        units:unit units:db\n"
+          << "    ] , [\n"
+          << "        a lv2:OutputPort , lv2:ControlPort ;\n"
+          << "        lv2:index " << lv2port::kLatencyPort << " ;\n"
+          << "        lv2:symbol \"latency\" ;\n"
+          << "        lv2:name \"Latency\" ;\n"
+          << "        lv2:designation lv2:latency ;\n"
+          << "        lv2:portProperty lv2:reportsLatency , lv2:integer ;\n"
+          << "        lv2:default 0.0 ;\n"
+          << "        lv2:minimum 0.0 ;\n"
+          << "        lv2:maximum " << number(kLatencyMaximum) << " ;\n"
+          << "        units:unit units:frame\n"
+          << "    ] , [\n"
+          << "        a lv2:InputPort , atom:AtomPort ;\n"
+          << "        atom:bufferType atom:Sequence ;\n"
+          << "        atom:supports atom:Object ;\n"
+          << "        lv2:index " << lv2port::kControlMessagePort << " ;\n"
+          << "        lv2:symbol \"control\" ;\n"
+          << "        lv2:name \"Control\" ;\n"
+          << "        lv2:portProperty lv2:connectionOptional ;\n"
+          << "        rsz:minimumSize " << lv2port::kMessageBufferSize << "\n"
+          << "    ] , [\n"
+          << "        a lv2:OutputPort , atom:AtomPort ;\n"
+          << "        atom:bufferType atom:Sequence ;\n"
+          << "        atom:supports atom:Object ;\n"
+          << "        lv2:index " << lv2port::kNotifyMessagePort << " ;\n"
+          << "        lv2:symbol \"notify\" ;\n"
+          << "        lv2:name \"Notify\" ;\n"
+          << "        lv2:portProperty lv2:connectionOptional ;\n"
+          << "        rsz:minimumSize " << lv2port::kMessageBufferSize << "\n"
+          << "    ] ,\n";
+    writeAudioPorts(ports, variant);
+    // The controls added since the first release, after the ports that shipped.
+    for (int32_t control = lv2port::kShippedControlPortCount; control < lv2port::kControlPortCount; ++control)
+        writeControlPort(ports, variant, control);
+    std::string text = ports.str();
+    text.resize(text.size() - std::strlen(" ,\n"));
+    out << text << " .\n\n";
 }
 
 // The factory programs but program 0 (the live mirror, "Current", which is program 1's values

@@ -95,20 +95,20 @@ struct Instance {
 
     Instance(const LilvPlugin* plugin, Host& host)
     {
-        instance = lilv_plugin_instantiate(plugin, kRate, host.features);
+        const lv2port::Variant* variant = lv2port::variantOfUri(lilv_node_as_uri(lilv_plugin_get_uri(plugin)));
+        instance = variant ? lilv_plugin_instantiate(plugin, kRate, host.features) : nullptr;
         if (!instance)
             return;
-        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
-            controls[port] =
-                lv2port::portFromNormalised(lv2port::kControlPorts[port].parameter,
-                                            parameterInfo(lv2port::kControlPorts[port].parameter)->defaultValue);
-            lilv_instance_connect_port(instance, port, &controls[port]);
+        for (int32_t control = 0; control < lv2port::kControlPortCount; ++control) {
+            const int32_t parameter = lv2port::kControlPorts[control].parameter;
+            controls[control] = lv2port::portFromNormalised(parameter, parameterInfo(parameter)->defaultValue);
+            lilv_instance_connect_port(instance, lv2port::controlPortIndex(*variant, control), &controls[control]);
         }
         lilv_instance_connect_port(instance, lv2port::kGainChangePort, &gainChange);
         lilv_instance_connect_port(instance, lv2port::kLatencyPort, &latency);
         lilv_instance_connect_port(instance, lv2port::kControlMessagePort, control);
         lilv_instance_connect_port(instance, lv2port::kNotifyMessagePort, notify);
-        for (uint32_t c = 0; c < 4; ++c) {
+        for (uint32_t c = 0; c < lv2port::audioPortCount(*variant); ++c) {
             audio[c].assign(kFrames, 0.0f);
             lilv_instance_connect_port(instance, lv2port::kFirstAudioPort + c, audio[c].data());
         }
@@ -659,3 +659,49 @@ TEST_F(Lv2StateTest, AMessageThatClaimsMoreThanItsEventHoldsIsNotRead)
 }
 
 }  // namespace
+
+// Hosts and saved sessions keep a plug-in's ports by index, so every port of the first release
+// keeps its index and symbol in every variant; a control added later comes after them all (here
+// Quality, after the variant's audio ports). The description lilv reads and the plug-in's own
+// numbering both say so.
+TEST_F(Lv2StateTest, EveryShippedPortKeepsItsIndexInEveryVariant)
+{
+    const std::vector<std::string> shipped = {"process",     "ratio",   "time",    "compression", "output",
+                                              "gain_change", "latency", "control", "notify"};
+    const struct {
+        const char* uriSuffix;
+        std::vector<std::string> audio;
+        uint32_t qualityIndex;
+    } kLayouts[] = {
+        {"", {"in_l", "in_r", "out_l", "out_r"}, 13},
+        {"#mono", {"in", "out"}, 11},
+        {"#mono-to-stereo", {"in", "out_l", "out_r"}, 12},
+    };
+    for (const auto& layout : kLayouts) {
+        const std::string uri = std::string(lv2port::kBundleUri) + layout.uriSuffix;
+        SCOPED_TRACE(uri);
+        LilvNode* node = lilv_new_uri(world, uri.c_str());
+        const LilvPlugin* variantPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
+        lilv_node_free(node);
+        ASSERT_NE(variantPlugin, nullptr);
+        std::vector<std::string> expected = shipped;
+        expected.insert(expected.end(), layout.audio.begin(), layout.audio.end());
+        expected.resize(layout.qualityIndex + 1);
+        expected[layout.qualityIndex] = "quality";
+        ASSERT_EQ(lilv_plugin_get_num_ports(variantPlugin), expected.size());
+        const lv2port::Variant* variant = lv2port::variantOfUri(uri.c_str());
+        ASSERT_NE(variant, nullptr);
+        EXPECT_EQ(lv2port::portCount(*variant), expected.size());
+        for (uint32_t index = 0; index < expected.size(); ++index) {
+            const LilvPort* port = lilv_plugin_get_port_by_index(variantPlugin, index);
+            ASSERT_NE(port, nullptr) << index;
+            EXPECT_EQ(lilv_node_as_string(lilv_port_get_symbol(variantPlugin, port)), expected[index]) << index;
+            const int32_t control = lv2port::controlAtPortIndex(*variant, index);
+            EXPECT_EQ(control >= 0 ? lv2port::kControlPorts[control].symbol : "", control >= 0 ? expected[index] : "")
+                << index;
+            if (control >= 0) {
+                EXPECT_EQ(lv2port::controlPortIndex(*variant, control), index);
+            }
+        }
+    }
+}

@@ -42,6 +42,7 @@ struct Host {
                      }};
     std::unique_ptr<lv2msg::Uris> uris;
 
+    const lv2port::Variant* variant = nullptr;  // of the plug-in's URI: it numbers the ports
     LilvInstance* instance = nullptr;
     float controls[lv2port::kControlPortCount] = {};
     float gainChange = 0.0f, shownGainChange = 1.0f, latency = 0.0f;
@@ -57,17 +58,22 @@ struct Host {
     const LV2UI_Idle_Interface* idle = nullptr;
 };
 
-const char* symbolOf(uint32_t port)
+// The control at a port index, or -1.
+int32_t controlAt(const Host& host, uint32_t port) { return lv2port::controlAtPortIndex(*host.variant, port); }
+
+const char* symbolOf(const Host& host, uint32_t port)
 {
-    return port < lv2port::kControlPortCount ? lv2port::kControlPorts[port].symbol : "?";
+    const int32_t control = controlAt(host, port);
+    return control >= 0 ? lv2port::kControlPorts[control].symbol : "?";
 }
 
 void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
 {
     auto* host = static_cast<Host*>(controller);
-    if (protocol == 0 && size == sizeof(float) && port < lv2port::kControlPortCount) {
-        std::memcpy(&host->controls[port], buffer, sizeof(float));
-        std::printf("write %s %.6g\n", symbolOf(port), host->controls[port]);
+    if (protocol == 0 && size == sizeof(float) && controlAt(*host, port) >= 0) {
+        float& control = host->controls[controlAt(*host, port)];
+        std::memcpy(&control, buffer, sizeof(float));
+        std::printf("write %s %.6g\n", symbolOf(*host, port), control);
     } else if (protocol == host->uris->atomEventTransfer && port == lv2port::kControlMessagePort &&
                size >= sizeof(LV2_Atom)) {
         const auto* atom = static_cast<const LV2_Atom*>(buffer);
@@ -83,8 +89,7 @@ void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint
 
 uint32_t touchFromUi(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
 {
-    (void)handle;
-    std::printf("touch %s %d\n", symbolOf(port), grabbed ? 1 : 0);
+    std::printf("touch %s %d\n", symbolOf(*static_cast<const Host*>(handle), port), grabbed ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }
@@ -128,8 +133,8 @@ void runBlock(Host& host)
             !lv2state::checkSnapshot(message->pieces(), checked)) {
             host.wantState = false;
             std::printf("state selected=%d name0=%s", checked.selectedProgram, checked.bank.records[0].name);
-            for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
-                std::printf(" %s=%.6g", symbolOf(port), host.controls[port]);
+            for (int32_t control = 0; control < lv2port::kControlPortCount; ++control)
+                std::printf(" %s=%.6g", lv2port::kControlPorts[control].symbol, host.controls[control]);
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -180,19 +185,21 @@ int main(int argc, char** argv)
     }
     LV2_Feature mapFeature{LV2_URID__map, &host.map};
     const LV2_Feature* features[] = {&mapFeature, nullptr};
-    host.instance = lilv_plugin_instantiate(plugin, 48000.0, features);
+    host.variant = lv2port::variantOfUri(argv[1]);
+    host.instance = host.variant ? lilv_plugin_instantiate(plugin, 48000.0, features) : nullptr;
     if (!host.instance)
         return 1;
-    for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
-        const int32_t parameter = lv2port::kControlPorts[port].parameter;
-        host.controls[port] = lv2port::portFromNormalised(parameter, parameterInfo(parameter)->defaultValue);
-        lilv_instance_connect_port(host.instance, port, &host.controls[port]);
+    for (int32_t control = 0; control < lv2port::kControlPortCount; ++control) {
+        const int32_t parameter = lv2port::kControlPorts[control].parameter;
+        host.controls[control] = lv2port::portFromNormalised(parameter, parameterInfo(parameter)->defaultValue);
+        lilv_instance_connect_port(host.instance, lv2port::controlPortIndex(*host.variant, control),
+                                   &host.controls[control]);
     }
     lilv_instance_connect_port(host.instance, lv2port::kGainChangePort, &host.gainChange);
     lilv_instance_connect_port(host.instance, lv2port::kLatencyPort, &host.latency);
     lilv_instance_connect_port(host.instance, lv2port::kControlMessagePort, host.control);
     lilv_instance_connect_port(host.instance, lv2port::kNotifyMessagePort, host.notify);
-    for (uint32_t c = 0; c < 4; ++c) {
+    for (uint32_t c = 0; c < lv2port::audioPortCount(*host.variant); ++c) {
         host.audio[c].assign(kBlock, 0.0f);
         lilv_instance_connect_port(host.instance, lv2port::kFirstAudioPort + c, host.audio[c].data());
     }
@@ -205,9 +212,9 @@ int main(int argc, char** argv)
         std::vector<uint8_t> message(lv2msg::kSnapshotAtomCapacity);
         message.resize(lv2msg::writeSnapshot(*host.uris, snapshot, message.data(), message.size()));
         host.pendingMessages.push_back(message);
-        for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port) {
-            const int32_t parameter = lv2port::kControlPorts[port].parameter;
-            host.controls[port] = lv2port::portFromNormalised(parameter, effect->getParameter(parameter));
+        for (int32_t control = 0; control < lv2port::kControlPortCount; ++control) {
+            const int32_t parameter = lv2port::kControlPorts[control].parameter;
+            host.controls[control] = lv2port::portFromNormalised(parameter, effect->getParameter(parameter));
         }
     }
     runBlock(host);
@@ -273,8 +280,9 @@ int main(int argc, char** argv)
     }
     host.idle = static_cast<const LV2UI_Idle_Interface*>(host.ui->extension_data(LV2_UI__idleInterface));
     // The host tells the UI its ports' values, as hosts do when a UI opens.
-    for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
-        host.ui->port_event(host.uiHandle, port, sizeof(float), 0, &host.controls[port]);
+    for (int32_t control = 0; control < lv2port::kControlPortCount; ++control)
+        host.ui->port_event(host.uiHandle, lv2port::controlPortIndex(*host.variant, control), sizeof(float), 0,
+                            &host.controls[control]);
     (void)uiWidth;
     (void)uiHeight;
     std::printf("opened %lu\n", reinterpret_cast<unsigned long>(widget));
