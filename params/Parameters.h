@@ -60,7 +60,8 @@ struct ParameterInfo {
     // Display text for the normalised value of this row; writes at most kMaxDisplayLength characters.
     void (*display)(const ParameterInfo& row, float value, char* text);
     // The LV2 control port: its symbol (null: no port) and its number. Port numbers stay as
-    // they are once shipped (hosts may keep them): a new port takes the next free one.
+    // they are once shipped (hosts may keep them): a new port takes the next free one, and
+    // lv2/Lv2Ports.h places it after the ports of the first release.
     const char* lv2Symbol;
     int32_t lv2Port;
 };

@@ -170,7 +170,8 @@ const char kArdourConfig[] = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </Ardour>
 )xml";
 
-// Port settings (display units) of the render; Ardour's parameter numbers are our port indexes.
+// Port settings (display units) of the render; for the controls that shipped first (0..4)
+// Ardour's parameter numbers are our port indexes.
 struct Setting {
     uint32_t port;
     float value;

@@ -341,7 +341,7 @@ TEST_F(Lv2StateTest, AnActivatedInstanceHasNoHistory)
         ASSERT_NE(used.instance, nullptr);
         ASSERT_NE(fresh.instance, nullptr);
         auto set = [](Instance& instance, const std::vector<float>& values) {
-            for (uint32_t port = 0; port < lv2port::kControlPortCount; ++port)
+            for (uint32_t port = 0; port < values.size(); ++port)
                 if (!std::isnan(values[port]))
                     instance.controls[port] = values[port];
         };
@@ -703,5 +703,39 @@ TEST_F(Lv2StateTest, EveryShippedPortKeepsItsIndexInEveryVariant)
                 EXPECT_EQ(lv2port::controlPortIndex(*variant, control), index);
             }
         }
+    }
+}
+
+// Each variant's controls reach the engine at their indexes: Quality High (at its port after the
+// audio ports) changes the valve stage's output from Normal's, and the gain change port reads.
+TEST_F(Lv2StateTest, QualityReachesTheEngineAtItsPortInEveryVariant)
+{
+    const int32_t quality = lv2port::controlOfParameter(kQuality);
+    ASSERT_GE(quality, lv2port::kShippedControlPortCount);
+    for (const lv2port::Variant& variant : lv2port::kVariants) {
+        const std::string uri = std::string(lv2port::kBundleUri) + variant.uriSuffix;
+        SCOPED_TRACE(uri);
+        LilvNode* node = lilv_new_uri(world, uri.c_str());
+        const LilvPlugin* variantPlugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
+        lilv_node_free(node);
+        ASSERT_NE(variantPlugin, nullptr);
+        Instance normal(variantPlugin, host), high(variantPlugin, host);
+        ASSERT_NE(normal.instance, nullptr);
+        ASSERT_NE(high.instance, nullptr);
+        high.controls[quality] = 1.0f;
+        size_t differing = 0;
+        for (int block = 0; block < 40; ++block) {
+            normal.level = high.level = 0.9f;
+            normal.run(*uris, {}, nullptr);
+            high.run(*uris, {}, nullptr);
+            for (int32_t channel = 0; channel < variant.outputs; ++channel)
+                for (uint32_t i = 0; i < kFrames; ++i) {
+                    const float sample = high.audio[variant.inputs + channel][i];
+                    ASSERT_TRUE(std::isfinite(sample));
+                    differing += sample != normal.audio[variant.inputs + channel][i];
+                }
+        }
+        EXPECT_GT(differing, 0u);
+        EXPECT_LT(high.gainChange, 0.0f);
     }
 }

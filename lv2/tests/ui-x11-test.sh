@@ -94,6 +94,18 @@ echo "$state" | grep -q 'selected=13 name0=Kick Fattener ' || fail "after the re
 finish_host
 echo "restored bank: $(grep "^state " "$log" | tail -n 1)"
 
+# --- the mono variant: its Quality port follows its two audio ports; the UI's toggle (368..392,
+# 84..132) writes it there and the host's Quality reads High
+uri="$uri#mono"
+start_host
+xdotool mousemove 380 108 click 1
+wait_for '^write quality 1'
+state=$(state_line)
+echo "$state" | grep -q ' quality=1$' || fail "the mono variant's Quality port: $state"
+finish_host
+uri=${uri%#mono}
+echo "mono variant: $(grep '^write quality' "$log" | tail -n 1)"
+
 # --- the host's ui:scaleFactor 2: the UI opens at 200 %; its zoom menu (a right click, the
 # drawn menu's rows 36 pixels high at 200 %) resizes the host's window through ui:resize
 start_host --scale 2
