@@ -238,8 +238,11 @@ finished_with() {  # finished_with CODE
   wait "$started_pid"
   test "$(cat "$work/windows-exit")" = "$1"
 }
-drive() {  # drive CAPTION STEP...: what the windows showed goes to $work/seen
-  wine "$driver" "$@" >"$work/seen" 2>&1
+drive() {  # drive CAPTION STEP...: what the windows showed goes to $work/seen, and to the log when a step fails
+  wine "$driver" "$@" >"$work/seen" 2>&1 && return 0
+  local status=$?
+  sed 's/^/     /' "$work/seen"
+  return $status
 }
 seen() { grep -qF "$1" "$work/seen"; }
 
