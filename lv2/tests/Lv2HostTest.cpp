@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,13 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -269,6 +272,33 @@ TEST_F(Lv2HostTest, TheDescriptionsPassLv2sOwnValidation)
     EXPECT_EQ(validated.output.find("warning"), std::string::npos) << validated.output;
 }
 
+// One of a few JACK server names, held through a lock for as long as this process (and the
+// server, which inherits the lock) runs; jalv-gtk-test.sh takes its names from the same set.
+// JACK's registry has room for eight servers on the machine and keeps the entry of a server
+// that was killed until a server of the same name starts: names that never come back (one per
+// process) would fill it for good. Waits (at most four minutes) while every name is taken.
+std::string takeJackServerName(int& lock)
+{
+    constexpr int kNames = 4;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    do {
+        for (int n = 0; n < kNames; ++n) {
+            const std::string path =
+                "/tmp/mossKeel-jack-" + std::to_string(getuid()) + "-" + std::to_string(n) + ".lock";
+            const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0)
+                continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                lock = fd;
+                return "mossKeel-jack-" + std::to_string(n);
+            }
+            close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return "";
+}
+
 // jalv (its console build, commands on standard input) under a JACK server of its own with the
 // dummy driver: no sound card and no display. Every JACK client gets a name of this server's:
 // a client's notification socket is /dev/shm/jack_<client name>_<uid>_0 whatever its server, so
@@ -281,7 +311,8 @@ protected:
         Lv2HostTest::SetUpTestSuite();
         if (MK_SANITIZED)
             return;
-        server = "mossKeel-test-" + std::to_string(getpid());
+        server = takeJackServerName(serverLock);
+        ASSERT_FALSE(server.empty()) << "every JACK server name of the tests is taken";
         setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         const std::string log = kScratch + "/jackd.log";
@@ -308,6 +339,10 @@ protected:
             waitpid(jackd, nullptr, 0);
             jackd = 0;
         }
+        if (serverLock >= 0) {
+            close(serverLock);
+            serverLock = -1;
+        }
         Lv2HostTest::TearDownTestSuite();
     }
 
@@ -323,6 +358,7 @@ protected:
 
     static inline pid_t jackd = 0;
     static inline std::string server;
+    static inline int serverLock = -1;
 };
 
 // The control values of jalv's last "controls" listing.

@@ -23,7 +23,25 @@ fail() {
 }
 mkdir -p "$work/lv2"
 ln -s "$bundle" "$work/lv2/mossKeel.lv2"
-export LV2_PATH="$work/lv2" JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="mossKeel-gtk-$$"
+# One of a few JACK server names, held through a lock for as long as this test (and the server,
+# which inherits the lock) runs; Lv2HostTest.cpp takes its names from the same set. JACK's
+# registry has room for eight servers on the machine and keeps the entry of a server that was
+# killed until a server of the same name starts: names that never come back (one per process)
+# would fill it for good. Waits (at most four minutes) while every name is taken.
+server=""
+for _ in $(seq 1 2400); do
+  for n in 0 1 2 3; do
+    exec {server_lock}>"/tmp/mossKeel-jack-$(id -u)-$n.lock"
+    if flock -n "$server_lock"; then
+      server="mossKeel-jack-$n"
+      break 2
+    fi
+    exec {server_lock}>&-
+  done
+  sleep 0.1
+done
+[ -n "$server" ] || fail "every JACK server name of the tests is taken"
+export LV2_PATH="$work/lv2" JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="$server"
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 jackd_pid=$!
 # JACK clients of this server's own names: a client's notification socket is named after the
