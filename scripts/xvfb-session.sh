@@ -14,8 +14,10 @@ xvfb_session() {
   app_pid=""
   trap xvfb_session_end EXIT
 
-  # Our own display, read from Xvfb itself.
-  exec 3< <(Xvfb -displayfd 1 -screen 0 "${screen}x24" -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
+  # Our own display, read from Xvfb itself. -noreset: without it the server resets whenever its
+  # last client leaves (xdotool, xrdb, a host that closed), and a client that connects meanwhile
+  # is refused.
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${screen}x24" -nolisten tcp -noreset 2>/dev/null & echo "pid $!"; wait)
   read -r _ xvfb_pid <&3
   read -r display <&3 || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$display"

@@ -1,5 +1,7 @@
 // A virtual X server of the test's own (Xvfb -displayfd), so that editors open real X11
-// windows without seeing other tests' input. DISPLAY names it while it runs.
+// windows without seeing other tests' input. DISPLAY names it while it runs. -noreset: without
+// it the server resets whenever its last client leaves (a host that closed), and the next
+// host's connection is refused if it comes meanwhile.
 #pragma once
 
 #include <csignal>
@@ -21,7 +23,7 @@ public:
             ::close(ends[0]);
             const std::string fd = std::to_string(ends[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                     "-noreset", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ends[1]);

@@ -216,7 +216,9 @@ check "the same version again exits with 0, asking nothing" exits_with 0 'C:\set
 check "the same version again replaced the DLL" cmp -s "$dll_unix" "$packaged_dll"
 
 # --- the same through the windows -------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: without it the server resets whenever its last client leaves (the prefix's programs
+# all ended), and a program that connects meanwhile is refused and shows no window.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
