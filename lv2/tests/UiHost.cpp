@@ -70,8 +70,9 @@ const char* symbolOf(const Host& host, uint32_t port)
 void writeFromUi(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
 {
     auto* host = static_cast<Host*>(controller);
-    if (protocol == 0 && size == sizeof(float) && controlAt(*host, port) >= 0) {
-        float& control = host->controls[controlAt(*host, port)];
+    const int32_t controlIndex = controlAt(*host, port);
+    if (protocol == 0 && size == sizeof(float) && controlIndex >= 0 && controlIndex < lv2port::kControlPortCount) {
+        float& control = host->controls[controlIndex];
         std::memcpy(&control, buffer, sizeof(float));
         std::printf("write %s %.6g\n", symbolOf(*host, port), control);
     } else if (protocol == host->uris->atomEventTransfer && port == lv2port::kControlMessagePort &&
