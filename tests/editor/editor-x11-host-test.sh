@@ -62,6 +62,17 @@ click_for_window() {
     sleep 0.1
   done
 }
+# True when the host answers a request within 5 s (it is not held by a dialog of the editor's).
+host_answers() {
+  local i before
+  before=$(grep -cxF "done program" "$log")
+  echo program >>"$commands"
+  for i in $(seq 1 50); do
+    [ "$(grep -cxF "done program" "$log")" -gt "$before" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 # Types a name into the field after one click and checks that the program took it.
 rename_with_one_click() {
   xdotool mousemove $((ox + 194)) $((oy + 292))
@@ -86,13 +97,7 @@ rename_with_one_click 'After Host' "the first click after the host took the keyb
 # The chooser runs beside the host: a request sent while it is open is answered at once.
 chooser=$(click_for_window 61 285 'Save preset as\.\.\.')
 [ -n "$chooser" ] || fail "no chooser"
-before=$(grep -cxF "done program" "$log")
-echo program >>"$commands"
-for i in $(seq 1 50); do
-  [ "$(grep -cxF "done program" "$log")" -gt "$before" ] && break
-  sleep 0.1
-done
-[ "$(grep -cxF "done program" "$log")" -gt "$before" ] || fail "the host did not answer while the chooser was open"
+host_answers || fail "the host did not answer while the chooser was open"
 xdotool search --onlyvisible --name '^Save preset as\.\.\.$' >/dev/null || fail "the chooser closed by itself"
 for i in $(seq 1 30); do
   transient=$(xprop -id "$chooser" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*')
@@ -134,13 +139,7 @@ read -r _ ox oy < <(grep -E '^window ' "$log" | tail -n 1)
 sleep 0.5
 drawn=$(click_for_window 61 285 'Save preset as\.\.\.')
 [ -n "$drawn" ] || fail "no drawn chooser"
-before=$(grep -cxF "done program" "$log")
-echo program >>"$commands"
-for i in $(seq 1 50); do
-  [ "$(grep -cxF "done program" "$log")" -gt "$before" ] && break
-  sleep 0.1
-done
-[ "$(grep -cxF "done program" "$log")" -gt "$before" ] || fail "the host did not answer while the drawn chooser was open"
+host_answers || fail "the host did not answer while the drawn chooser was open"
 sleep 0.4
 xdotool windowfocus "$drawn"
 sleep 0.2
