@@ -261,7 +261,7 @@ TEST_F(Lv2HostTest, AFactoryPresetAppliedByTheHostGivesTheProgramsSamples)
 
 TEST_F(Lv2HostTest, TheDescriptionsPassLv2sOwnValidation)
 {
-    // lv2_validate: sord_validate with the schemas of every LV2 specification lv2-dev installs.
+    // lv2_validate: sord_validate with every LV2 schema that lv2-dev installs.
     std::string files;
     for (const auto& entry : fs::directory_iterator(MK_LV2_BUNDLE_DIR))
         if (entry.path().extension() == ".ttl")
